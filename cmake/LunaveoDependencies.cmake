@@ -33,3 +33,8 @@ endif()
 if(LUNAVEO_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# cpp-httplib serves only as a scripted peer in tests.
+if(LUNAVEO_BUILD_TESTS)
+  pkg_check_modules(HTTPLIB IMPORTED_TARGET cpp-httplib)
+endif()
