@@ -1,0 +1,47 @@
+#pragma once
+// In-process game server and report server, for the client's command line and for tests.
+//
+// The embedded server listens on one loopback port: the game server answers under "/" and the
+// report server under "/report/". Start() returns once the port is bound, so the addresses can
+// be handed to the client at once; Stop() lets in-flight requests finish and joins every thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace server {
+
+struct EmbeddedServerOptions {
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 0;          // 0 picks a free port
+  std::string dataDir;             // SQLite files live here; created when missing
+  std::string configFile;          // rules file; empty = built-in development rules
+  std::string catalogueDir;        // client catalogue; empty = <source>/assets/catalogue when found
+  int ioThreads = 1;
+};
+
+class EmbeddedServer {
+ public:
+  explicit EmbeddedServer(EmbeddedServerOptions options);
+  ~EmbeddedServer();
+  EmbeddedServer(const EmbeddedServer&) = delete;
+  EmbeddedServer& operator=(const EmbeddedServer&) = delete;
+
+  // Binds and starts serving; false (with the reason in *error) when it could not.
+  bool Start(std::string* error = nullptr);
+  // Stops accepting, finishes in-flight requests, closes storage. Safe to call twice.
+  void Stop();
+
+  bool running() const;
+  std::uint16_t port() const;
+  // "http://127.0.0.1:PORT/" : the client's LUNAVEO_GAME_SERVER.
+  std::string gameBaseAddress() const;
+  // "http://127.0.0.1:PORT/report/" : the client's LUNAVEO_REPORT_SERVER.
+  std::string reportBaseAddress() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server
