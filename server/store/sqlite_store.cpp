@@ -1,0 +1,411 @@
+// SQLite storage. Every statement binds its values; no SQL text is ever built from input.
+#include "server/store/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <unordered_map>
+
+namespace server {
+
+namespace {
+
+// Schema history. Never edit a released step: add a new one.
+const char* const kMigrations[] = {
+    // 1: players, their devices and tokens, the ledger and the answer memo.
+    R"sql(
+    CREATE TABLE players (
+      id INTEGER PRIMARY KEY AUTOINCREMENT,
+      udid TEXT,
+      wechat_id TEXT,
+      chips INTEGER NOT NULL DEFAULT 0,
+      state TEXT NOT NULL,
+      version INTEGER NOT NULL DEFAULT 1,
+      created_at INTEGER NOT NULL
+    );
+    CREATE UNIQUE INDEX players_udid ON players(udid) WHERE udid IS NOT NULL AND udid <> '';
+    CREATE UNIQUE INDEX players_wechat ON players(wechat_id)
+      WHERE wechat_id IS NOT NULL AND wechat_id <> '';
+    CREATE TABLE tokens (
+      hash TEXT PRIMARY KEY,
+      player_id INTEGER NOT NULL REFERENCES players(id),
+      expires_at INTEGER NOT NULL
+    );
+    CREATE TABLE ledger (
+      id INTEGER PRIMARY KEY AUTOINCREMENT,
+      player_id INTEGER NOT NULL REFERENCES players(id),
+      amount INTEGER NOT NULL,
+      reason TEXT NOT NULL,
+      request_key TEXT NOT NULL,
+      at INTEGER NOT NULL
+    );
+    CREATE INDEX ledger_player ON ledger(player_id);
+    CREATE TABLE replies (
+      key TEXT PRIMARY KEY,
+      player_id INTEGER NOT NULL,
+      body TEXT NOT NULL,
+      token_seed TEXT NOT NULL DEFAULT '',
+      at INTEGER NOT NULL
+    );
+    CREATE INDEX replies_at ON replies(at);
+    )sql",
+    // 2: the report server's rows.
+    R"sql(
+    CREATE TABLE reports (
+      id INTEGER PRIMARY KEY AUTOINCREMENT,
+      kind TEXT NOT NULL,
+      user_id TEXT NOT NULL,
+      af_id TEXT NOT NULL,
+      revenue REAL NOT NULL DEFAULT 0,
+      payload TEXT NOT NULL,
+      at INTEGER NOT NULL
+    );
+    CREATE INDEX reports_kind ON reports(kind);
+    CREATE INDEX reports_worth ON reports(kind, user_id, at);
+    )sql",
+};
+
+}  // namespace
+
+class SqliteStore::Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(db));
+    }
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+
+  Statement& Bind(int i, std::int64_t v) {
+    sqlite3_bind_int64(stmt_, i, v);
+    return *this;
+  }
+  Statement& Bind(int i, double v) {
+    sqlite3_bind_double(stmt_, i, v);
+    return *this;
+  }
+  Statement& Bind(int i, const std::string& v) {
+    sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  // True while a row is available.
+  bool Step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    std::string message = sqlite3_errmsg(db_);
+    Reset();
+    if (rc == SQLITE_CONSTRAINT) throw StoreConflict("sqlite constraint: " + message);
+    throw std::runtime_error("sqlite step: " + message);
+  }
+  void Run() {
+    Step();
+    Reset();
+  }
+  void Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+  double Real(int col) const { return sqlite3_column_double(stmt_, col); }
+  std::string Text(int col) const {
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
+             : std::string();
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+struct SqliteStore::Cache {
+  std::unordered_map<const char*, std::unique_ptr<Statement>> statements;
+};
+
+namespace {
+
+// Resets the statement when the caller leaves, whatever the path.
+template <class S>
+struct Resetter {
+  explicit Resetter(S& s) : statement(s) {}
+  ~Resetter() { statement.Reset(); }
+  S& statement;
+};
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::string& path, SqliteOptions options) {
+  if (auto dir = std::filesystem::path(path).parent_path(); !dir.empty()) {
+    std::filesystem::create_directories(dir);
+  }
+  if (sqlite3_open_v2(path.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw std::runtime_error("cannot open " + path + ": " + message);
+  }
+  cache_ = new Cache;
+  sqlite3_busy_timeout(db_, 5000);
+  Exec(options.wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
+  Exec(options.fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+  Exec("PRAGMA foreign_keys=ON");
+  Migrate();
+}
+
+SqliteStore::~SqliteStore() {
+  delete cache_;
+  sqlite3_close(db_);
+}
+
+void SqliteStore::Exec(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : "unknown";
+    sqlite3_free(error);
+    throw std::runtime_error("sqlite: " + message);
+  }
+}
+
+int SqliteStore::latestSchemaVersion() {
+  return static_cast<int>(std::size(kMigrations));
+}
+
+void SqliteStore::Migrate() {
+  int version = schemaVersion();
+  if (version > latestSchemaVersion()) {
+    throw std::runtime_error("database schema " + std::to_string(version) +
+                             " is newer than this server (" +
+                             std::to_string(latestSchemaVersion()) + ")");
+  }
+  for (int v = version; v < latestSchemaVersion(); ++v) {
+    Exec("BEGIN IMMEDIATE");
+    try {
+      Exec(kMigrations[v]);
+      Exec(("PRAGMA user_version=" + std::to_string(v + 1)).c_str());
+      Exec("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+}
+
+int SqliteStore::schemaVersion() {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &stmt, nullptr);
+  int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+  sqlite3_finalize(stmt);
+  return version;
+}
+
+SqliteStore::Statement& SqliteStore::Prepared(const char* sql) {
+  auto& slot = cache_->statements[sql];
+  if (!slot) slot = std::make_unique<Statement>(db_, sql);
+  return *slot;
+}
+
+std::int64_t SqliteStore::CreatePlayer(const PlayerRow& row) {
+  std::lock_guard lock(mutex_);
+  if (!row.udid.empty()) {
+    auto& find = Prepared("SELECT id FROM players WHERE udid = ?");
+    Resetter r(find);
+    find.Bind(1, row.udid);
+    if (find.Step()) return find.Int(0);
+  }
+  if (!row.wechatId.empty()) {
+    auto& find = Prepared("SELECT id FROM players WHERE wechat_id = ?");
+    Resetter r(find);
+    find.Bind(1, row.wechatId);
+    if (find.Step()) return find.Int(0);
+  }
+  auto& insert = Prepared(
+      "INSERT INTO players(udid, wechat_id, chips, state, version, created_at) "
+      "VALUES (NULLIF(?, ''), NULLIF(?, ''), 0, ?, 1, ?)");
+  insert.Bind(1, row.udid).Bind(2, row.wechatId).Bind(3, row.state).Bind(4, row.createdAt);
+  insert.Run();
+  return sqlite3_last_insert_rowid(db_);
+}
+
+std::optional<PlayerRow> SqliteStore::LoadPlayer(std::int64_t id) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepared(
+      "SELECT id, IFNULL(udid, ''), IFNULL(wechat_id, ''), chips, state, version, created_at "
+      "FROM players WHERE id = ?");
+  Resetter r(s);
+  s.Bind(1, id);
+  if (!s.Step()) return std::nullopt;
+  PlayerRow row;
+  row.id = s.Int(0);
+  row.udid = s.Text(1);
+  row.wechatId = s.Text(2);
+  row.chips = s.Int(3);
+  row.state = s.Text(4);
+  row.version = s.Int(5);
+  row.createdAt = s.Int(6);
+  return row;
+}
+
+std::optional<std::int64_t> SqliteStore::FindPlayerByDevice(const std::string& udid) {
+  if (udid.empty()) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  auto& s = Prepared("SELECT id FROM players WHERE udid = ?");
+  Resetter r(s);
+  s.Bind(1, udid);
+  if (!s.Step()) return std::nullopt;
+  return s.Int(0);
+}
+
+std::optional<std::int64_t> SqliteStore::FindPlayerByWechat(const std::string& wechatId) {
+  if (wechatId.empty()) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  auto& s = Prepared("SELECT id FROM players WHERE wechat_id = ?");
+  Resetter r(s);
+  s.Bind(1, wechatId);
+  if (!s.Step()) return std::nullopt;
+  return s.Int(0);
+}
+
+std::optional<TokenRow> SqliteStore::FindToken(const std::string& hash) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepared("SELECT hash, player_id, expires_at FROM tokens WHERE hash = ?");
+  Resetter r(s);
+  s.Bind(1, hash);
+  if (!s.Step()) return std::nullopt;
+  return TokenRow{s.Text(0), s.Int(1), s.Int(2)};
+}
+
+std::optional<ReplyMemo> SqliteStore::FindReply(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepared("SELECT key, player_id, body, token_seed, at FROM replies WHERE key = ?");
+  Resetter r(s);
+  s.Bind(1, key);
+  if (!s.Step()) return std::nullopt;
+  return ReplyMemo{s.Text(0), s.Int(1), s.Text(2), s.Text(3), s.Int(4)};
+}
+
+void SqliteStore::Apply(const Change& change) {
+  std::lock_guard lock(mutex_);
+  Exec("BEGIN IMMEDIATE");
+  try {
+    if (change.player) {
+      const PlayerRow& p = *change.player;
+      auto& old = Prepared("SELECT chips, version FROM players WHERE id = ?");
+      std::int64_t oldChips = 0, oldVersion = 0;
+      {
+        Resetter r(old);
+        old.Bind(1, p.id);
+        if (!old.Step()) throw StoreConflict("no player " + std::to_string(p.id));
+        oldChips = old.Int(0);
+        oldVersion = old.Int(1);
+      }
+      if (oldVersion + 1 != p.version) {
+        throw StoreConflict("player " + std::to_string(p.id) + " changed meanwhile");
+      }
+      std::int64_t paid = 0;
+      for (const auto& e : change.ledger) {
+        if (e.playerId == p.id) paid += e.amount;
+      }
+      // The balance moves only by what the ledger records.
+      if (oldChips + paid != p.chips) {
+        throw StoreConflict("balance of player " + std::to_string(p.id) +
+                            " does not match its ledger");
+      }
+      auto& update = Prepared(
+          "UPDATE players SET chips = ?, state = ?, version = ?, udid = NULLIF(?, ''), "
+          "wechat_id = NULLIF(?, '') WHERE id = ?");
+      update.Bind(1, p.chips).Bind(2, p.state).Bind(3, p.version).Bind(4, p.udid)
+          .Bind(5, p.wechatId).Bind(6, p.id);
+      update.Run();
+    } else if (!change.ledger.empty()) {
+      throw StoreConflict("ledger rows without their player");
+    }
+    auto& ledger = Prepared(
+        "INSERT INTO ledger(player_id, amount, reason, request_key, at) VALUES (?, ?, ?, ?, ?)");
+    for (const auto& e : change.ledger) {
+      ledger.Bind(1, e.playerId).Bind(2, e.amount).Bind(3, e.reason).Bind(4, e.requestKey)
+          .Bind(5, e.at);
+      ledger.Run();
+    }
+    auto& token = Prepared("INSERT INTO tokens(hash, player_id, expires_at) VALUES (?, ?, ?)");
+    for (const auto& t : change.tokens) {
+      token.Bind(1, t.hash).Bind(2, t.playerId).Bind(3, t.expiresAt);
+      token.Run();
+    }
+    if (change.reply) {
+      const ReplyMemo& m = *change.reply;
+      auto& reply = Prepared(
+          "INSERT INTO replies(key, player_id, body, token_seed, at) VALUES (?, ?, ?, ?, ?)");
+      reply.Bind(1, m.key).Bind(2, m.playerId).Bind(3, m.body).Bind(4, m.tokenSeed)
+          .Bind(5, m.at);
+      reply.Run();
+    }
+    Exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+std::int64_t SqliteStore::LedgerSum(std::int64_t playerId) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepared("SELECT IFNULL(SUM(amount), 0) FROM ledger WHERE player_id = ?");
+  Resetter r(s);
+  s.Bind(1, playerId);
+  return s.Step() ? s.Int(0) : 0;
+}
+
+std::vector<LedgerEntry> SqliteStore::Ledger(std::int64_t playerId) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepared(
+      "SELECT player_id, amount, reason, request_key, at FROM ledger WHERE player_id = ? "
+      "ORDER BY id");
+  Resetter r(s);
+  s.Bind(1, playerId);
+  std::vector<LedgerEntry> out;
+  while (s.Step()) out.push_back({s.Int(0), s.Int(1), s.Text(2), s.Text(3), s.Int(4)});
+  return out;
+}
+
+std::int64_t SqliteStore::PurgeReplies(std::int64_t olderThan) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepared("DELETE FROM replies WHERE at < ?");
+  s.Bind(1, olderThan);
+  s.Run();
+  return sqlite3_changes(db_);
+}
+
+void SqliteStore::AddReport(const ReportRow& row) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepared(
+      "INSERT INTO reports(kind, user_id, af_id, revenue, payload, at) VALUES (?, ?, ?, ?, ?, ?)");
+  s.Bind(1, row.kind).Bind(2, row.userId).Bind(3, row.afId).Bind(4, row.revenue)
+      .Bind(5, row.payload).Bind(6, row.at);
+  s.Run();
+}
+
+std::int64_t SqliteStore::CountReports(const std::string& kind) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepared("SELECT COUNT(*) FROM reports WHERE kind = ?");
+  Resetter r(s);
+  s.Bind(1, kind);
+  return s.Step() ? s.Int(0) : 0;
+}
+
+double SqliteStore::RecentWorth(const std::string& userId, const std::string& afId,
+                                std::int64_t since) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepared(
+      "SELECT IFNULL(AVG(revenue), 0) FROM reports WHERE kind = 'ad_worth' AND at >= ? AND "
+      "((? <> '' AND user_id = ?) OR (? <> '' AND af_id = ?))");
+  Resetter r(s);
+  s.Bind(1, since).Bind(2, userId).Bind(3, userId).Bind(4, afId).Bind(5, afId);
+  return s.Step() ? s.Real(0) : 0.0;
+}
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, SqliteOptions options) {
+  return std::make_unique<SqliteStore>(path, options);
+}
+
+}  // namespace server

@@ -1,0 +1,110 @@
+#pragma once
+// Storage interface of the game and report servers.
+//
+// Every change a request makes is one Change, applied atomically: the player's new state, the
+// ledger rows that explain its balance change, new login tokens and the memo of the answer.
+// A request is acknowledged only after its Change is committed, so a crash loses nothing that
+// a client was told about. SQLite is the default back end; the interface is narrow enough for
+// a networked database to stand behind it when more than one node serves.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct PlayerRow {
+  std::int64_t id = 0;
+  std::string udid;        // guest device id; empty for WeChat-only players
+  std::string wechatId;    // WeChat open id; empty for guests
+  std::int64_t chips = 0;  // balance in 1/10000 yuan; always the sum of the ledger
+  std::string state;       // the rules' per-player document (JSON)
+  std::int64_t version = 0;  // bumped by every change; guards lost updates
+  std::int64_t createdAt = 0;
+};
+
+struct LedgerEntry {
+  std::int64_t playerId = 0;
+  std::int64_t amount = 0;  // signed change of the balance
+  std::string reason;       // rule that paid or spent, e.g. "cut_rp_normal"
+  std::string requestKey;   // memo key of the request that caused it
+  std::int64_t at = 0;
+};
+
+struct TokenRow {
+  std::string hash;  // SHA-256 of the token, hex; the token itself is never stored
+  std::int64_t playerId = 0;
+  std::int64_t expiresAt = 0;
+};
+
+struct ReplyMemo {
+  std::string key;          // identifies the exact request (path, authorization, body)
+  std::int64_t playerId = 0;
+  std::string body;         // the answer as sent, with any token replaced by a marker
+  std::string tokenSeed;    // regenerates that token on a replay; empty when none
+  std::int64_t at = 0;
+};
+
+struct ReportRow {
+  std::string kind;  // "device", "login", "ab_test", "ad_worth", "ad_click", "ad_show"
+  std::string userId;
+  std::string afId;
+  double revenue = 0;
+  std::string payload;  // the report's parameters (JSON)
+  std::int64_t at = 0;
+};
+
+struct Change {
+  std::optional<PlayerRow> player;  // replaces the stored row whose version is player->version - 1
+  std::vector<LedgerEntry> ledger;
+  std::vector<TokenRow> tokens;
+  std::optional<ReplyMemo> reply;
+};
+
+// Thrown when a Change does not fit what is stored (stale version, ledger not adding up).
+class StoreConflict : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  virtual int schemaVersion() = 0;
+
+  // Creates the player unless one with that udid (or WeChat id) exists; answers its id.
+  virtual std::int64_t CreatePlayer(const PlayerRow& row) = 0;
+  virtual std::optional<PlayerRow> LoadPlayer(std::int64_t id) = 0;
+  virtual std::optional<std::int64_t> FindPlayerByDevice(const std::string& udid) = 0;
+  virtual std::optional<std::int64_t> FindPlayerByWechat(const std::string& wechatId) = 0;
+  virtual std::optional<TokenRow> FindToken(const std::string& hash) = 0;
+  virtual std::optional<ReplyMemo> FindReply(const std::string& key) = 0;
+
+  // Atomic; throws StoreConflict (and stores nothing) when the change does not fit.
+  virtual void Apply(const Change& change) = 0;
+
+  virtual std::int64_t LedgerSum(std::int64_t playerId) = 0;
+  virtual std::vector<LedgerEntry> Ledger(std::int64_t playerId) = 0;
+  // Forgets answers older than the cutoff; answers how many went.
+  virtual std::int64_t PurgeReplies(std::int64_t olderThan) = 0;
+
+  virtual void AddReport(const ReportRow& row) = 0;
+  virtual std::int64_t CountReports(const std::string& kind) = 0;
+  // Mean revenue of the player's ad-worth reports since the time given; 0 without any.
+  virtual double RecentWorth(const std::string& userId, const std::string& afId,
+                             std::int64_t since) = 0;
+};
+
+struct SqliteOptions {
+  bool wal = true;
+  bool fullSync = false;  // synchronous=FULL survives power loss, NORMAL survives a killed process
+};
+
+// Opens (creating and migrating as needed) the database file.
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, SqliteOptions options = {});
+
+}  // namespace server
