@@ -1,0 +1,127 @@
+#pragma once
+// The level loop and the money rules, free of HTTP and storage: each operation reads and
+// changes one player's state and answers what it paid. The caller turns payments into ledger
+// rows and commits them together with the state, or drops everything on a refusal.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "server/rules/player_state.h"
+#include "server/rules/rules_config.h"
+
+namespace server {
+
+// Status codes of the game server beyond the ones the client itself names.
+namespace codes {
+inline constexpr int kOk = 0;
+inline constexpr int kBadSignature = 1001;
+inline constexpr int kBadParameter = 1002;
+inline constexpr int kStaleRequest = 1003;
+inline constexpr int kUnknownPath = 1004;
+inline constexpr int kNotYetAvailable = 1005;  // activity endpoints of a later release
+inline constexpr int kBadBody = 1006;
+inline constexpr int kNoLife = 1010;
+inline constexpr int kLevelNotStarted = 1011;
+inline constexpr int kImpossibleCut = 1012;
+inline constexpr int kNothingToClaim = 1013;
+inline constexpr int kNoVideosLeft = 1014;
+inline constexpr int kWrongLevel = 1015;
+inline constexpr int kWechatRefused = 1016;
+inline constexpr int kUnknownToken = 1099;
+inline constexpr int kExpiredToken = 1100;
+inline constexpr int kAnomaly = 1200;
+inline constexpr int kVideoRefused = 1202;
+inline constexpr int kInternal = 1500;
+}  // namespace codes
+
+struct Payment {
+  std::string reason;
+  std::int64_t amount = 0;
+};
+
+struct Outcome {
+  int code = codes::kOk;
+  std::string message;
+  std::vector<Payment> payments;
+  std::vector<std::string> events;
+
+  bool ok() const { return code == codes::kOk; }
+  std::int64_t total() const;
+  static Outcome Refuse(int code, std::string message);
+};
+
+// One level report: position -> (item id -> times cut), for flyer groups and fixities.
+using CutMap = std::map<std::int32_t, std::map<std::int32_t, std::int32_t>>;
+
+struct PlayReport {
+  std::int32_t level = 0;
+  std::int32_t position = 0;
+  std::int32_t fixedPosition = 0;
+  CutMap cut;
+  CutMap fixedCut;
+};
+
+// Parses the report's cut text; false on anything that is not an object of objects of
+// non-negative integers with positive integer keys.
+bool ParseCutMap(const std::string& text, CutMap& out);
+
+class GameRules {
+ public:
+  explicit GameRules(std::shared_ptr<const RulesConfig> rules);
+
+  const RulesConfig& rules() const { return *rules_; }
+
+  // Server day number yyyyMMdd in the rules' time zone.
+  std::int32_t DayNumber(std::int64_t now) const;
+  // The next `n` moments at which the server's day changes.
+  std::vector<std::int64_t> DayChanges(std::int64_t now, int n) const;
+
+  PlayerState NewPlayer(std::int64_t now, std::mt19937_64& rng) const;
+  // Day change and offline red packet; call before any rule on a request of the player.
+  void Touch(PlayerState& state, std::int64_t now) const;
+
+  int Lives(const PlayerState& state, std::int64_t now) const;
+  int VideosLeft(const PlayerState& state) const;
+  int LifeAdsLeft(const PlayerState& state) const;
+  bool LivesExempt(const PlayerState& state) const;
+  std::string Group(const PlayerState& state, const std::string& test) const;
+
+  // Chips of the next normal / large red packet paid for a video of this worth.
+  std::int32_t NormalChips(const PlayerState& state, float worth) const;
+  std::int32_t LargeChips(const PlayerState& state, float worth) const;
+
+  Outcome StartLevel(PlayerState& state, std::int64_t now) const;
+  Outcome Play(PlayerState& state, std::int64_t chips, const PlayReport& report,
+               std::mt19937_64& rng) const;
+
+  // Rewarded-video claims; `worth` is the video's revenue in yuan.
+  Outcome LifeAd(PlayerState& state, float worth) const;
+  Outcome AutoFree(PlayerState& state) const;
+  Outcome AutoAd(PlayerState& state, float worth) const;
+  Outcome PacketNormal(PlayerState& state, float worth) const;
+  Outcome PacketLarge(PlayerState& state, float worth) const;
+  Outcome LevelEndAd(PlayerState& state, float worth) const;
+  Outcome ScoreClaim(PlayerState& state, float worth) const;
+  Outcome OfflineClaim(PlayerState& state) const;
+  Outcome OfflineClaimAd(PlayerState& state, float worth) const;
+
+  // Puts the player on a fresh level `level`, drawing its orders and red-packet amounts.
+  void NewLevel(PlayerState& state, std::int32_t level, std::int64_t chips,
+                std::mt19937_64& rng) const;
+
+ private:
+  // Counts one rewarded video; refuses once today's allowance is spent.
+  Outcome CountVideo(PlayerState& state, float worth) const;
+  void AddScore(PlayerState& state, std::int64_t points) const;
+  static std::int32_t Grow(const GrowthRule& rule, std::int32_t level);
+  static std::int32_t Draw(const std::vector<AmountBand>& bands, std::int64_t chips,
+                           std::mt19937_64& rng);
+
+  std::shared_ptr<const RulesConfig> rules_;
+};
+
+}  // namespace server

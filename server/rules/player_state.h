@@ -1,0 +1,71 @@
+#pragma once
+// What the game server keeps per player beyond the balance (which lives in the store's row,
+// next to its ledger). Kept as one JSON document so the rules can grow without a migration;
+// fields missing from an older document read as their defaults.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct LevelState {
+  std::int32_t level = 1;
+  std::int32_t start = 0;  // 1 once the level's life was spent
+  std::vector<std::int32_t> orders;       // flyer path ids, one per flyer group
+  std::vector<std::int32_t> fixedOrders;  // fixity placement ids
+  std::int32_t position = 0;              // largest flyer position reported
+  std::int32_t fixedPosition = 0;         // largest fixity position reported
+  std::vector<std::int32_t> rpNormal;     // amounts of the level's normal red packets, in order
+  std::vector<std::int32_t> rpLarge;
+  std::int32_t rpNormalUsed = 0;  // how many of rpNormal were paid
+  std::int32_t rpLargeUsed = 0;
+  std::vector<std::int32_t> creditedFlyers;  // positions whose cuts were paid
+  std::vector<std::int32_t> creditedFixed;
+};
+
+struct PlayerState {
+  std::string country = "CN";
+  std::int32_t countryCode = 86;
+  std::map<std::string, std::string> abtest;  // test name -> group, assigned once
+  std::string nickname;                       // WeChat profile, empty for guests
+  std::string headimgurl;
+  std::string unionid;
+
+  std::int32_t day = 0;  // server day number (yyyyMMdd) of the daily counters below
+  std::int32_t dayCount = 1;  // days the player has been seen on
+  std::int32_t videosToday = 0;
+  std::int32_t lifeAdsToday = 0;
+  std::int32_t autoAdsToday = 0;
+
+  std::int64_t lifeTimestamp = 0;  // lives refill from here, one per cd
+  std::int32_t lifeExtra = 0;
+
+  std::int32_t autoCut = 0;  // levels of automatic cutting left
+  std::int32_t newUserCut = 0;
+
+  std::int64_t scoreValue = 0;
+  std::int64_t scoreTarget = 0;
+  std::int32_t scoreLevel = 1;
+  std::int32_t scoreNormal = 0;  // score red packets waiting
+
+  std::int32_t clearedLevel = 0;  // last level completed
+  std::int32_t endAdLevel = 0;    // last level whose level-clear red packet was paid
+
+  std::int32_t offlineCount = 0;
+  std::int64_t offlineChips = 0;
+  std::int64_t lastSeen = 0;
+
+  std::int64_t verificationSeed = 0;  // non-zero: ad rewards must carry the point
+  std::int32_t adsSinceCheck = 0;
+  float recentWorth = 0;
+
+  LevelState game;
+};
+
+std::string SerializeState(const PlayerState& state);
+// Unreadable text gives the defaults; the caller decides whether that is a fault.
+bool ParseState(const std::string& text, PlayerState& out);
+
+}  // namespace server

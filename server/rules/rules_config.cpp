@@ -1,0 +1,229 @@
+#include "server/rules/rules_config.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <set>
+
+#include "client/net/wire/json_interface.h"
+
+namespace server {
+
+namespace {
+
+using nlohmann::json;
+
+// Reads an optional member, keeping the default when absent; a value of the wrong type throws.
+template <class T>
+void Get(const json& object, const char* key, T& out) {
+  if (!object.is_object()) return;
+  auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return;
+  out = it->get<T>();
+}
+
+const json& Section(const json& root, const char* key) {
+  static const json empty = json::object();
+  auto it = root.find(key);
+  return it != root.end() && it->is_object() ? *it : empty;
+}
+
+GrowthRule ReadGrowth(const json& object, GrowthRule rule) {
+  Get(object, "first", rule.first);
+  Get(object, "every_levels", rule.everyLevels);
+  Get(object, "max", rule.max);
+  Get(object, "from_level", rule.fromLevel);
+  return rule;
+}
+
+std::vector<AmountBand> ReadBands(const json& list) {
+  std::vector<AmountBand> bands;
+  if (!list.is_array()) return bands;
+  for (const auto& item : list) {
+    AmountBand band;
+    Get(item, "below", band.below);
+    Get(item, "min", band.min);
+    Get(item, "max", band.max);
+    bands.push_back(band);
+  }
+  return bands;
+}
+
+// Item ids the client knows how to reward: the two red packets, the flyers and the fixities.
+bool IsKnownItem(std::int32_t id) {
+  return (id >= 1001 && id <= 1019) || (id >= 1101 && id <= 1104);
+}
+
+std::int32_t ToId(const std::string& key) {
+  try {
+    std::size_t used = 0;
+    int value = std::stoi(key, &used);
+    return used == key.size() ? value : -1;
+  } catch (...) {
+    return -1;
+  }
+}
+
+}  // namespace
+
+const wire::OrderedMap<std::int32_t>* RulesConfig::FlyerItems(std::int32_t pathId) const {
+  if (!config || !config->item_group) return nullptr;
+  auto it = config->item_group->find(std::to_string(pathId));
+  return it == config->item_group->end() ? nullptr : &it->second;
+}
+
+const wire::OrderedMap<std::int32_t>* RulesConfig::FixityItems(std::int32_t placementId) const {
+  if (!config || !config->item_group_fixed) return nullptr;
+  auto it = config->item_group_fixed->find(std::to_string(placementId));
+  return it == config->item_group_fixed->end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* error) {
+  auto root = json::parse(text, nullptr, false, true);
+  if (root.is_discarded() || !root.is_object()) {
+    if (error) *error = "rules: not a JSON object";
+    return nullptr;
+  }
+  auto rules = std::make_shared<RulesConfig>();
+  try {
+    const auto& clock = Section(root, "clock");
+    Get(clock, "timezone_offset_hours", rules->timezoneOffsetHours);
+    Get(clock, "token_days", rules->tokenDays);
+    Get(clock, "reply_memory_hours", rules->replyMemoryHours);
+    Get(clock, "timestamp_window_seconds", rules->timestampWindowSeconds);
+
+    const auto& accounts = Section(root, "accounts");
+    Get(accounts, "wechat_test_prefix", rules->wechatTestPrefix);
+    Get(accounts, "abtests", rules->abtests);
+
+    Get(Section(root, "lives"), "daily_ads", rules->lifeDailyAds);
+    Get(Section(root, "videos"), "daily", rules->dailyVideos);
+    const auto& autoCut = Section(root, "auto_cut");
+    Get(autoCut, "new_user", rules->autoCutNewUser);
+    Get(autoCut, "per_switch", rules->autoCutPerSwitch);
+    Get(autoCut, "daily_ads", rules->autoCutDailyAds);
+
+    const auto& levels = Section(root, "levels");
+    rules->flyerGroups = ReadGrowth(Section(levels, "flyer_groups"), rules->flyerGroups);
+    rules->fixities = ReadGrowth(Section(levels, "fixities"), rules->fixities);
+    if (levels.contains("rp_normal")) rules->rpNormalBands = ReadBands(levels["rp_normal"]);
+    if (levels.contains("rp_large")) rules->rpLargeBands = ReadBands(levels["rp_large"]);
+
+    const auto& catalogue = Section(root, "catalogue");
+    Get(catalogue, "flyer_paths", rules->flyerPaths);
+    Get(catalogue, "fixity_placements", rules->fixityPlacements);
+
+    const auto& score = Section(root, "score");
+    Get(score, "first_target", rules->scoreFirstTarget);
+    Get(score, "target_step", rules->scoreTargetStep);
+    const auto& offline = Section(root, "offline");
+    Get(offline, "after_seconds", rules->offlineAfterSeconds);
+    Get(offline, "chips", rules->offlineChips);
+    Get(Section(root, "verification"), "every_ads", rules->verificationEveryAds);
+    const auto& balance = Section(root, "balance");
+    Get(balance, "rp_normal", rules->balanceRpNormal);
+    Get(balance, "rp_large", rules->balanceRpLarge);
+
+    for (const auto& [group, value] : Section(root, "ad2chips").items()) {
+      auto record = JsonInterface::FromJson<Ad2Chips>(value);
+      if (!record) throw std::runtime_error("ad2chips." + group + " is not an Ad2Chips record");
+      rules->ad2chips[group] = record;
+    }
+    if (!root.contains("config")) throw std::runtime_error("no config section");
+    rules->config = JsonInterface::FromJson<ConfigBean>(root["config"]);
+    if (!rules->config) throw std::runtime_error("config is not a ConfigBean record");
+  } catch (const std::exception& e) {
+    if (error) *error = std::string("rules: ") + e.what();
+    return nullptr;
+  }
+  return rules;
+}
+
+std::vector<std::string> ValidateRules(const RulesConfig& rules) {
+  std::vector<std::string> faults;
+  auto fault = [&](std::string line) { faults.push_back(std::move(line)); };
+  const ConfigBean* config = rules.config.get();
+  if (!config) {
+    fault("config: missing");
+    return faults;
+  }
+  // Every section of ConfigBean is sent; an empty one would leave a client panel without data.
+  if (!config->life || config->life->max <= 0 || config->life->cd <= 0)
+    fault("config.life: max and cd must be positive");
+  if (!config->ad_unit || config->ad_unit->empty()) fault("config.ad_unit: missing");
+  if (!config->item_group || config->item_group->empty()) fault("config.item_group: missing");
+  if (!config->item_group_fixed) fault("config.item_group_fixed: missing");
+  if (!config->rp_score) fault("config.rp_score: missing");
+  if (!config->cash || config->cash->empty()) fault("config.cash: missing");
+  if (!config->redeem) fault("config.redeem: missing");
+  if (!config->chips_limit || !config->chips_limit->rpf_normal || !config->chips_limit->rpf_large)
+    fault("config.chips_limit: rpf_normal and rpf_large needed");
+  if (!config->spin) fault("config.spin: missing");
+  if (!config->custom_invite) fault("config.custom_invite: missing");
+  if (!config->sign) fault("config.sign: missing");
+  if (!config->chips_box) fault("config.chips_box: missing");
+  if (!config->task) fault("config.task: missing");
+  if (!config->cash_ad) fault("config.cash_ad: missing");
+
+  if (rules.flyerPaths.empty()) fault("catalogue.flyer_paths: empty");
+  std::set<std::int32_t> paths(rules.flyerPaths.begin(), rules.flyerPaths.end());
+  std::set<std::int32_t> placements(rules.fixityPlacements.begin(), rules.fixityPlacements.end());
+  auto checkGroups = [&](const char* name, const auto& groups, const std::set<std::int32_t>& ids) {
+    if (!groups) return;
+    for (const auto& [key, items] : *groups) {
+      std::int32_t id = ToId(key);
+      if (!ids.count(id)) fault(std::string("config.") + name + "." + key + ": not in the catalogue");
+      if (items.empty()) fault(std::string("config.") + name + "." + key + ": no items");
+      for (const auto& [item, count] : items) {
+        if (!IsKnownItem(ToId(item)) || count <= 0)
+          fault(std::string("config.") + name + "." + key + "." + item + ": unknown item or count");
+      }
+    }
+  };
+  checkGroups("item_group", config->item_group, paths);
+  checkGroups("item_group_fixed", config->item_group_fixed, placements);
+  for (std::int32_t id : paths) {
+    if (!rules.FlyerItems(id)) fault("config.item_group: no items for flyer path " + std::to_string(id));
+  }
+  for (std::int32_t id : placements) {
+    if (!rules.FixityItems(id)) fault("config.item_group_fixed: no items for placement " + std::to_string(id));
+  }
+  auto checkGrowth = [&](const char* name, const GrowthRule& g) {
+    if (g.first < 0 || g.max < g.first || g.everyLevels <= 0)
+      fault(std::string("levels.") + name + ": needs 0 <= first <= max and every_levels > 0");
+  };
+  checkGrowth("flyer_groups", rules.flyerGroups);
+  checkGrowth("fixities", rules.fixities);
+  if (rules.flyerGroups.first <= 0) fault("levels.flyer_groups.first: a level needs flyers");
+  if (rules.fixities.max > 0 && placements.empty()) fault("catalogue.fixity_placements: empty");
+  auto checkBands = [&](const char* name, const std::vector<AmountBand>& bands) {
+    if (bands.empty() || bands.back().below != -1)
+      fault(std::string("levels.") + name + ": the last band must have no bound");
+    for (const auto& b : bands) {
+      if (b.min < 0 || b.max < b.min) fault(std::string("levels.") + name + ": needs 0 <= min <= max");
+    }
+  };
+  checkBands("rp_normal", rules.rpNormalBands);
+  checkBands("rp_large", rules.rpLargeBands);
+  static const char* kTests[] = {"ad2chips", "cost_life", "cash_line", "video", "inter", "native",
+                                 "inter_full"};
+  for (const char* test : kTests) {
+    auto it = rules.abtests.find(test);
+    if (it == rules.abtests.end() || it->second.empty()) fault(std::string("accounts.abtests.") + test + ": no groups");
+  }
+  if (auto it = rules.abtests.find("ad2chips"); it != rules.abtests.end()) {
+    for (const auto& group : it->second) {
+      if (!rules.ad2chips.count(group)) fault("ad2chips." + group + ": no rule for this group");
+    }
+  }
+  if (rules.tokenDays <= 0) fault("clock.token_days: must be positive");
+  if (rules.replyMemoryHours < 24) fault("clock.reply_memory_hours: at least a day");
+  if (rules.timestampWindowSeconds <= 0 ||
+      static_cast<std::int64_t>(rules.timestampWindowSeconds) >
+          static_cast<std::int64_t>(rules.replyMemoryHours) * 3600 / 2)
+    fault("clock.timestamp_window_seconds: positive and at most half the reply memory");
+  if (rules.scoreFirstTarget <= 0 || rules.scoreTargetStep < 0) fault("score: targets must be positive");
+  return faults;
+}
+
+}  // namespace server

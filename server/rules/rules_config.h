@@ -1,0 +1,88 @@
+#pragma once
+// The game server's rules: the values behind every decision of GameRules and the ConfigBean
+// the client receives. Read from a JSON file, or the built-in development rules.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/net/wire/config_bean.h"
+#include "client/net/wire/player_records.h"
+
+namespace server {
+
+// Amounts of the level's red packets while the balance is below `below` (the last band has no
+// bound); each amount is drawn uniformly from [min, max].
+struct AmountBand {
+  std::int64_t below = -1;  // -1: no upper bound
+  std::int32_t min = 0;
+  std::int32_t max = 0;
+};
+
+struct GrowthRule {
+  std::int32_t first = 0;
+  std::int32_t everyLevels = 1;  // one more every this many levels
+  std::int32_t max = 0;
+  std::int32_t fromLevel = 1;    // none before this level
+};
+
+struct RulesConfig {
+  // Clock and memory.
+  std::int32_t timezoneOffsetHours = 8;
+  std::int32_t tokenDays = 30;
+  std::int32_t replyMemoryHours = 48;
+  std::int32_t timestampWindowSeconds = 86400;
+
+  // Accounts.
+  std::string wechatTestPrefix = "test_";
+  std::map<std::string, std::vector<std::string>> abtests;  // test name -> groups
+
+  // Lives and videos.
+  std::int32_t lifeDailyAds = 5;
+  std::int32_t dailyVideos = 100;
+  std::int32_t autoCutNewUser = 2;
+  std::int32_t autoCutPerSwitch = 3;
+  std::int32_t autoCutDailyAds = 5;
+
+  // Levels.
+  GrowthRule flyerGroups{4, 2, 12, 1};
+  GrowthRule fixities{1, 5, 3, 2};
+  std::vector<AmountBand> rpNormalBands;
+  std::vector<AmountBand> rpLargeBands;
+  std::vector<std::int32_t> flyerPaths;        // ids the client's catalogue holds
+  std::vector<std::int32_t> fixityPlacements;
+
+  // Score red packet.
+  std::int64_t scoreFirstTarget = 500;
+  std::int64_t scoreTargetStep = 100;
+
+  // Offline red packet.
+  std::int64_t offlineAfterSeconds = 3600;
+  std::int64_t offlineChips = 300;
+
+  // Verification: every this many ad rewards a point is demanded; 0 never.
+  std::int32_t verificationEveryAds = 0;
+
+  // Balance defaults and the ad2chips rule per test group.
+  std::int32_t balanceRpNormal = 100;
+  std::int32_t balanceRpLarge = 500;
+  std::map<std::string, std::shared_ptr<Ad2Chips>> ad2chips;
+
+  std::shared_ptr<ConfigBean> config;  // sent to the client as is, `refresh` filled per answer
+
+  // Items of one flyer path / fixity placement: item id -> how many the group holds.
+  const wire::OrderedMap<std::int32_t>* FlyerItems(std::int32_t pathId) const;
+  const wire::OrderedMap<std::int32_t>* FixityItems(std::int32_t placementId) const;
+};
+
+// Parses the rules text; on a fault answers null and the reason in *error.
+std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* error);
+// The rules used without a --config file.
+const std::string& DevelopmentRulesText();
+// Checks that the rules fit together and name only ids that the catalogue lists; empty when
+// sound, otherwise one line per fault.
+std::vector<std::string> ValidateRules(const RulesConfig& rules);
+
+}  // namespace server
