@@ -1,0 +1,16 @@
+// Screen size in pixels, as the host window (or the headless build) reports it.
+#pragma once
+
+namespace engine {
+
+class Screen {
+ public:
+  static int width();
+  static int height();
+  static float dpi();
+  // Set by the host when the window changes, and by tests; sizes below 1 are refused.
+  static void SetResolution(int width, int height);
+  static void SetDpi(float dpi);
+};
+
+}  // namespace engine
