@@ -125,12 +125,12 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
     Get(balance, "rp_large", rules->balanceRpLarge);
 
     for (const auto& [group, value] : Section(root, "ad2chips").items()) {
-      auto record = JsonInterface::FromJson<Ad2Chips>(value);
+      auto record = JsonInterface::ToObject<Ad2Chips>(value.dump());
       if (!record) throw std::runtime_error("ad2chips." + group + " is not an Ad2Chips record");
       rules->ad2chips[group] = record;
     }
     if (!root.contains("config")) throw std::runtime_error("no config section");
-    rules->config = JsonInterface::FromJson<ConfigBean>(root["config"]);
+    rules->config = JsonInterface::ToObject<ConfigBean>(root["config"].dump());
     if (!rules->config) throw std::runtime_error("config is not a ConfigBean record");
   } catch (const std::exception& e) {
     if (error) *error = std::string("rules: ") + e.what();

@@ -1,0 +1,293 @@
+// The game server's paths and the handlers of the implemented ones.
+#include "server/game_endpoints.h"
+
+#include <nlohmann/json.hpp>
+
+#include <unordered_map>
+
+namespace server {
+
+namespace {
+
+constexpr const char* kTokenMarker = "@@authorization@@";
+
+using S = GameServer;
+using A = Access;
+
+#define LOGIN_PARAMS "timezone", "source", "language", "device_info"
+
+const std::vector<S::Endpoint>& Endpoints() {
+  static const std::vector<S::Endpoint> table = {
+      {"api/upgrade/check", "GET", A::kUpgrade, {}, false, false, false, &S::UpgradeCheck},
+      {"api/user/guest", "POST", A::kOpen, {LOGIN_PARAMS}, false, false, true, &S::GuestLogin},
+      {"api/user/weixin", "POST", A::kOpen, {"code", LOGIN_PARAMS}, false, false, true, &S::WechatLogin},
+      {"api/user/auto_login", "POST", A::kToken, {LOGIN_PARAMS}, false, false, true, &S::AutoLogin},
+      {"api/user/auto_login_passday", "POST", A::kToken, {LOGIN_PARAMS}, false, false, true, &S::AutoLogin},
+      {"api/configs", "POST", A::kToken, {}, false, false, false, &S::Configs},
+      {"api/life/ad", "POST", A::kToken, {}, true, true, true, &S::AdReward, Reward::kLifeAd},
+      {"api/game/start", "POST", A::kToken, {}, false, false, true, &S::GameStart},
+      {"api/game/play", "POST", A::kToken, {"level", "position", "cut", "fixed_position", "fixed_cut"},
+       false, false, true, &S::GamePlay},
+      {"api/game/auto_ad", "POST", A::kToken, {}, true, true, true, &S::AdReward, Reward::kAutoAd},
+      {"api/game/auto_free", "POST", A::kToken, {}, false, false, true, &S::NoAdReward, Reward::kAutoFree},
+      {"api/packet/large", "POST", A::kToken, {}, true, true, true, &S::AdReward, Reward::kPacketLarge},
+      {"api/packet/normal", "POST", A::kToken, {}, true, true, true, &S::AdReward, Reward::kPacketNormal},
+      {"api/game/end_ad", "POST", A::kToken, {}, true, true, true, &S::AdReward, Reward::kLevelEnd},
+      {"api/rp_score/claim", "POST", A::kToken, {}, true, true, true, &S::AdReward, Reward::kScore},
+      {"api/rp_offline/claim_no_ad", "POST", A::kToken, {}, false, false, true, &S::NoAdReward, Reward::kOffline},
+      {"api/rp_offline/claim_ad", "POST", A::kToken, {}, true, true, true, &S::AdReward, Reward::kOfflineAd},
+      {"api/ad/custom", "POST", A::kToken, {"type"}, true, false, false, &S::StoreReport},
+      {"api/anti/fraud", "POST", A::kToken, {"type", "token"}, false, false, false, &S::StoreReport},
+      {"api/support/idfa_appsflyer_id", "POST", A::kToken, {"idfa", "appsflyer_id"}, false, false, false,
+       &S::StoreReport},
+      // The activities follow in a later release; until then they answer 1005.
+      {"api/sign/sign", "POST", A::kToken, {}},
+      {"api/cash/info", "POST", A::kToken, {}},
+      {"api/cash/apply", "POST", A::kToken, {}},
+      {"api/cash/history", "POST", A::kToken, {}},
+      {"api/redeem/info", "POST", A::kToken, {}},
+      {"api/redeem/apply", "POST", A::kToken, {}},
+      {"api/redeem/redeem", "POST", A::kToken, {}},
+      {"api/custom_sign/info", "POST", A::kToken, {}},
+      {"api/custom_sign/apply", "POST", A::kToken, {}},
+      {"api/spin/info", "POST", A::kToken, {}},
+      {"api/spin/play", "POST", A::kToken, {}},
+      {"api/custom_seckill/info", "POST", A::kToken, {}},
+      {"api/custom_seckill/register", "POST", A::kToken, {}},
+      {"api/custom_seckill/claim", "POST", A::kToken, {}},
+      {"api/custom_mystery/info", "POST", A::kToken, {}},
+      {"api/custom_mystery/claim", "POST", A::kToken, {}},
+      {"api/custom_mystery/history", "POST", A::kToken, {}},
+      {"api/custom_rank/info", "POST", A::kToken, {}},
+      {"api/custom_rank/list", "POST", A::kToken, {}},
+      {"api/custom_rank/configs", "POST", A::kToken, {}},
+      {"api/custom_invite/info", "POST", A::kToken, {}},
+      {"api/custom_invite/redeem", "POST", A::kToken, {}},
+      {"api/custom_invite/small_task_claim", "POST", A::kToken, {}},
+      {"api/custom_invite/large_task_claim", "POST", A::kToken, {}},
+      {"api/custom_invite/redeem_history", "POST", A::kToken, {}},
+      {"api/custom_invite/cash_history", "POST", A::kToken, {}},
+      {"api/chips_box/claim", "POST", A::kToken, {}},
+      {"api/chips_box/key", "POST", A::kToken, {}},
+      {"api/chips_box/key20", "POST", A::kToken, {}},
+      {"api/online/small", "POST", A::kToken, {}},
+      {"api/task/claim", "POST", A::kToken, {}},
+      {"api/task/redeem", "POST", A::kToken, {}},
+      {"api/final_target/info", "POST", A::kToken, {}},
+  };
+  return table;
+}
+
+#undef LOGIN_PARAMS
+
+}  // namespace
+
+const GameServer::Endpoint* FindEndpoint(const std::string& path) {
+  static const auto index = [] {
+    std::unordered_map<std::string, const S::Endpoint*> map;
+    for (const auto& e : Endpoints()) map.emplace(e.path, &e);
+    return map;
+  }();
+  auto it = index.find(path);
+  return it == index.end() ? nullptr : it->second;
+}
+
+void GameServer::IssueLogin(Call& call) {
+  call.tokenSeed = TokenIssuer::NewSeed();
+  call.token = tokens_.Derive(call.tokenSeed, call.row->id);
+  call.tokens.push_back({TokenIssuer::Hash(call.token), call.row->id,
+                         call.now + static_cast<std::int64_t>(rules_.rules().tokenDays) * 86400});
+  call.SetData(records_.MakeLogin(call.row->id, call.state, call.chipsAfter(), kTokenMarker, call.now));
+}
+
+int GameServer::LoginAs(Call& call, std::int64_t playerId, const WechatProfile* profile) {
+  std::lock_guard lock(PlayerLock(playerId));
+  call.row = store_.LoadPlayer(playerId);
+  if (!call.row || !ParseState(call.row->state, call.state)) {
+    call.refusal = "player record unreadable";
+    return codes::kInternal;
+  }
+  rules_.Touch(call.state, call.now);
+  if (profile) {
+    if (call.row->wechatId.empty()) call.row->wechatId = profile->openId;
+    call.state.unionid = profile->unionId;
+    call.state.nickname = profile->nickname;
+    call.state.headimgurl = profile->headimgurl;
+  }
+  IssueLogin(call);
+  Commit(call);
+  return codes::kOk;
+}
+
+int GameServer::GuestLogin(Call& call) {
+  const std::string& udid = call.params.at("udid");
+  if (udid.empty() || udid.size() > 128) {
+    call.refusal = "device id missing or too long";
+    return codes::kBadParameter;
+  }
+  std::lock_guard lock(DeviceLock(udid));
+  if (auto memo = store_.FindReply(call.memoKey)) {
+    call.answer = ReplayBody(*memo);
+    return codes::kOk;
+  }
+  auto id = store_.FindPlayerByDevice(udid);
+  if (!id) {
+    PlayerRow row;
+    row.udid = udid;
+    row.state = SerializeState(rules_.NewPlayer(call.now, *call.rng));
+    row.createdAt = call.now;
+    id = store_.CreatePlayer(row);
+  }
+  return LoginAs(call, *id, nullptr);
+}
+
+int GameServer::WechatLogin(Call& call) {
+  const std::string& udid = call.params.at("udid");
+  if (udid.size() > 128) {
+    call.refusal = "device id too long";
+    return codes::kBadParameter;
+  }
+  std::lock_guard lock(DeviceLock(udid));
+  if (auto memo = store_.FindReply(call.memoKey)) {
+    call.answer = ReplayBody(*memo);
+    return codes::kOk;
+  }
+  auto profile = wechat_->Exchange(call.params.at("code"));
+  if (!profile) {
+    call.refusal = "WeChat refused the code";
+    return codes::kWechatRefused;
+  }
+  auto id = store_.FindPlayerByWechat(profile->openId);
+  if (!id) {
+    // A guest on this device who has not bound WeChat yet keeps their progress.
+    if (auto guest = store_.FindPlayerByDevice(udid)) {
+      auto row = store_.LoadPlayer(*guest);
+      if (row && row->wechatId.empty()) id = guest;
+    }
+  }
+  if (!id) {
+    PlayerRow row;
+    row.wechatId = profile->openId;
+    row.state = SerializeState(rules_.NewPlayer(call.now, *call.rng));
+    row.createdAt = call.now;
+    id = store_.CreatePlayer(row);
+  }
+  return LoginAs(call, *id, &*profile);
+}
+
+int GameServer::AutoLogin(Call& call) {
+  IssueLogin(call);
+  return codes::kOk;
+}
+
+int GameServer::UpgradeCheck(Call& call) {
+  auto record = std::make_shared<::UpgradeCheck>();
+  std::int64_t version = 0;
+  ParseInteger(call.params.at("version"), 0, 1LL << 31, version);
+  record->upgrade = 0;
+  record->version = static_cast<std::int32_t>(version);
+  call.SetData(record);
+  return codes::kOk;
+}
+
+int GameServer::Configs(Call& call) {
+  call.SetData(records_.MakeConfigs(call.now));
+  return codes::kOk;
+}
+
+int GameServer::GameStart(Call& call) {
+  call.outcome = rules_.StartLevel(call.state, call.now);
+  if (!call.outcome.ok()) {
+    call.refusal = call.outcome.message;
+    return call.outcome.code;
+  }
+  call.SetData(records_.MakeLifeGameBalance(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::GamePlay(Call& call) {
+  PlayReport report;
+  std::int64_t level = 0, position = 0, fixedPosition = 0;
+  if (!ParseInteger(call.params.at("level"), 1, 1000000, level) ||
+      !ParseInteger(call.params.at("position"), 0, 10000, position) ||
+      !ParseInteger(call.params.at("fixed_position"), 0, 10000, fixedPosition) ||
+      !ParseCutMap(call.params.at("cut"), report.cut) ||
+      !ParseCutMap(call.params.at("fixed_cut"), report.fixedCut)) {
+    call.refusal = "level report malformed";
+    return codes::kBadParameter;
+  }
+  report.level = static_cast<std::int32_t>(level);
+  report.position = static_cast<std::int32_t>(position);
+  report.fixedPosition = static_cast<std::int32_t>(fixedPosition);
+  call.outcome = rules_.Play(call.state, call.row->chips, report, *call.rng);
+  if (!call.outcome.ok()) {
+    call.refusal = call.outcome.message;
+    return call.outcome.code;
+  }
+  call.events = call.outcome.events;
+  call.SetData(records_.MakeLifeGameBalance(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::AdReward(Call& call) {
+  float worth = 0;
+  if (!ParseWorth(call.params.at("network_worth"), worth)) {
+    call.refusal = "network_worth is not a worth";
+    return codes::kBadParameter;
+  }
+  PlayerState& state = call.state;
+  switch (call.endpoint->reward) {
+    case Reward::kLifeAd: call.outcome = rules_.LifeAd(state, worth); break;
+    case Reward::kAutoAd: call.outcome = rules_.AutoAd(state, worth); break;
+    case Reward::kPacketNormal: call.outcome = rules_.PacketNormal(state, worth); break;
+    case Reward::kPacketLarge: call.outcome = rules_.PacketLarge(state, worth); break;
+    case Reward::kLevelEnd: call.outcome = rules_.LevelEndAd(state, worth); break;
+    case Reward::kScore: call.outcome = rules_.ScoreClaim(state, worth); break;
+    case Reward::kOfflineAd: call.outcome = rules_.OfflineClaimAd(state, worth); break;
+    default: call.outcome = Outcome::Refuse(codes::kInternal, "no such reward"); break;
+  }
+  if (!call.outcome.ok()) {
+    call.refusal = call.outcome.message;
+    return call.outcome.code;
+  }
+  switch (call.endpoint->reward) {
+    case Reward::kAutoAd: call.SetData(records_.MakeLifeGameBalance(state, call.chipsAfter())); break;
+    case Reward::kScore: call.SetData(records_.MakeScoreBean(state, call.chipsAfter())); break;
+    default: call.SetData(records_.MakeLifeBalance(state, call.chipsAfter())); break;
+  }
+  return codes::kOk;
+}
+
+int GameServer::NoAdReward(Call& call) {
+  if (call.endpoint->reward == Reward::kAutoFree) {
+    call.outcome = rules_.AutoFree(call.state);
+  } else {
+    call.outcome = rules_.OfflineClaim(call.state);
+  }
+  if (!call.outcome.ok()) {
+    call.refusal = call.outcome.message;
+    return call.outcome.code;
+  }
+  if (call.endpoint->reward == Reward::kAutoFree) {
+    call.SetData(records_.MakeLifeGameBalance(call.state, call.chipsAfter()));
+  } else {
+    call.SetData(records_.MakeLifeBalance(call.state, call.chipsAfter()));
+  }
+  return codes::kOk;
+}
+
+int GameServer::StoreReport(Call& call) {
+  nlohmann::json payload = nlohmann::json::object();
+  for (const auto& [key, value] : call.params) {
+    if (key != "signature") payload[key] = value;
+  }
+  ReportRow row;
+  row.kind = call.endpoint->path + 4;  // without "api/"
+  row.userId = std::to_string(call.playerId);
+  row.payload = payload.dump();
+  row.at = call.now;
+  store_.AddReport(row);
+  return codes::kOk;
+}
+
+}  // namespace server

@@ -1,0 +1,84 @@
+#pragma once
+// The game server's paths and the per-request state its handlers share (internal to server/).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "client/net/wire/json_interface.h"
+#include "server/game_server.h"
+
+namespace server {
+
+enum class Access {
+  kOpen,     // first-time logins: signed without a token, no header
+  kUpgrade,  // the upgrade check: signed without a token, header present but empty
+  kToken,    // everything else: the "authorization" header names the player
+};
+
+enum class Reward { kNone, kLifeAd, kAutoAd, kAutoFree, kPacketNormal, kPacketLarge, kLevelEnd,
+                    kScore, kOffline, kOfflineAd };
+
+inline constexpr const char* kAdParams[] = {"ad_source", "network_id", "network_extra_id",
+                                            "network_click", "network_worth"};
+
+struct GameServer::Endpoint {
+  const char* path;
+  const char* method;
+  Access access;
+  std::vector<const char*> own;  // the call's own parameters, all required
+  bool ad = false;               // carries the ad parameters (and may carry the point)
+  bool verify = false;           // must carry the verification point while one is demanded
+  bool mutating = false;         // applied once and remembered
+  int (GameServer::*action)(Call&) = nullptr;  // null: a later release; answered 1005
+  Reward reward = Reward::kNone;
+};
+
+struct GameServer::Call {
+  const Endpoint* endpoint = nullptr;
+  const HttpRequest* request = nullptr;
+  wire::ParamMap params;
+  std::int64_t now = 0;
+  std::mt19937_64* rng = nullptr;
+  std::string authorization;
+  std::string memoKey;
+  std::int64_t playerId = 0;
+  std::optional<PlayerRow> row;
+  PlayerState state;
+  Outcome outcome;
+  // Writes the whole envelope with this call's record; empty until a handler sets a record.
+  std::function<std::string(ServerBean<EmptyBean>&)> write;
+  std::vector<wire::Ptr<NotificationBean>> notes;
+  std::vector<std::string> events;
+  std::vector<TokenRow> tokens;
+  std::string token;      // issued by this call; replaces the marker in the answer
+  std::string tokenSeed;
+  std::string refusal;    // message of a refused call
+  std::string answer;     // the committed envelope
+
+  std::int64_t chipsAfter() const { return (row ? row->chips : 0) + outcome.total(); }
+  template <class T>
+  void SetData(std::shared_ptr<T> record) {
+    write = [record](ServerBean<EmptyBean>& head) {
+      ServerBean<T> bean;
+      bean.code = head.code;
+      bean.time = head.time;
+      bean.message = head.message;
+      bean.events = head.events;
+      bean.notification = head.notification;
+      bean.data = record;
+      return JsonInterface::ToString(bean);
+    };
+  }
+};
+
+const GameServer::Endpoint* FindEndpoint(const std::string& path);
+// Strict decimal integer within [min, max].
+bool ParseInteger(const std::string& text, std::int64_t min, std::int64_t max, std::int64_t& out);
+// A video's worth in yuan: finite, 0 to 1000.
+bool ParseWorth(const std::string& text, float& out);
+
+}  // namespace server

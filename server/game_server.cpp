@@ -1,0 +1,351 @@
+// Request pipeline of the game server. Order of the checks: path and method, form and
+// parameter set, authorization, signature, timestamp; then, under the player's lock, the
+// answer memo, the verification point and the rule itself. Nothing is stored unless the rule
+// accepted the call, and the state, ledger rows and answer memo are committed together.
+#include "server/game_server.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+
+#include "client/net/wire/json_interface.h"
+#include "client/net/wire/request_signer.h"
+#include "server/game_endpoints.h"
+
+namespace server {
+
+namespace {
+
+constexpr const char* kTokenMarker = "@@authorization@@";
+constexpr std::size_t kMaxParams = 40;
+constexpr std::size_t kMaxKey = 64;
+constexpr std::size_t kMaxValue = 2048;
+constexpr std::size_t kMaxCutText = 16384;
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Splits a form body the way UrlCodec does, to find keys sent twice: a signature over a
+// repeated key is ambiguous, so such a request is refused rather than read one way.
+bool HasRepeatedKey(std::string_view body) {
+  std::set<std::string> seen;
+  std::size_t start = 0;
+  while (start <= body.size()) {
+    std::size_t end = body.find('&', start);
+    if (end == std::string_view::npos) end = body.size();
+    std::string_view pair = body.substr(start, end - start);
+    if (!pair.empty()) {
+      std::string key = wire::UrlCodec::Decode(pair.substr(0, pair.find('=')));
+      if (!seen.insert(key).second) return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+thread_local std::mt19937_64 tlsRng{std::random_device{}()};
+
+}  // namespace
+
+bool ParseInteger(const std::string& text, std::int64_t min, std::int64_t max, std::int64_t& out) {
+  if (text.empty() || text.size() > 20) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && out >= min && out <= max;
+}
+
+bool ParseWorth(const std::string& text, float& out) {
+  if (text.empty() || text.size() > 32) return false;
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return false;
+  // A single video is worth far less than this; anything above is a forged revenue.
+  if (value < 0 || value > 1000) return false;
+  out = static_cast<float>(value);
+  return true;
+}
+
+GameServer::GameServer(Store& store, std::shared_ptr<const RulesConfig> rules, ServerKeys keys,
+                       std::string tokenSecret, std::unique_ptr<WechatAuth> wechat,
+                       Metrics& metrics, Clock clock)
+    : store_(store),
+      rulesConfig_(std::move(rules)),
+      rules_(rulesConfig_),
+      records_(rules_),
+      keys_(std::move(keys)),
+      tokens_(std::move(tokenSecret)),
+      wechat_(std::move(wechat)),
+      metrics_(metrics),
+      clock_(std::move(clock)) {}
+
+GameServer::~GameServer() = default;
+
+std::mutex& GameServer::PlayerLock(std::int64_t playerId) {
+  return playerLocks_[static_cast<std::uint64_t>(playerId) % playerLocks_.size()];
+}
+
+std::mutex& GameServer::DeviceLock(const std::string& udid) {
+  return deviceLocks_[std::hash<std::string>{}(udid) % deviceLocks_.size()];
+}
+
+void GameServer::PurgeIfDue(std::int64_t now) {
+  std::int64_t last = lastPurge_.load();
+  if (now - last < 600 || !lastPurge_.compare_exchange_strong(last, now)) return;
+  store_.PurgeReplies(now - static_cast<std::int64_t>(rules_.rules().replyMemoryHours) * 3600);
+}
+
+std::string GameServer::Envelope(int code, const std::string& message, const Call* call) const {
+  ServerBean<EmptyBean> bean;
+  bean.code = code;
+  bean.time = call ? call->now : clock_();
+  bean.message = message;
+  if (call && !call->events.empty()) bean.events = call->events;
+  if (call && !call->notes.empty()) bean.notification = call->notes;
+  if (code == codes::kOk && call && call->write) return call->write(bean);
+  return JsonInterface::ToString(bean);
+}
+
+HttpResponse GameServer::Answer(int httpStatus, const std::string& body, const std::string& path,
+                                int code, double started) {
+  metrics_.Record(path, code, SteadySeconds() - started);
+  HttpResponse response;
+  response.status = httpStatus;
+  response.body = body;
+  return response;
+}
+
+int GameServer::CheckParameters(const Endpoint& endpoint, const wire::ParamMap& params,
+                                std::string& why) const {
+  if (params.size() > kMaxParams) {
+    why = "too many parameters";
+    return codes::kBadParameter;
+  }
+  std::set<std::string> allowed = {"bundle_id", "timestamp", "version", "udid", "signature"};
+  for (const char* key : endpoint.own) allowed.insert(key);
+  if (endpoint.ad) {
+    for (const char* key : kAdParams) allowed.insert(key);
+    allowed.insert("verification_x");
+    allowed.insert("verification_y");
+  }
+  for (const auto& [key, value] : params) {
+    if (key.size() > kMaxKey) {
+      why = "parameter name too long";
+      return codes::kBadParameter;
+    }
+    std::size_t limit = (key == "cut" || key == "fixed_cut") ? kMaxCutText : kMaxValue;
+    if (value.size() > limit) {
+      why = "parameter " + key + " too long";
+      return codes::kBadParameter;
+    }
+    // Endpoints of a later release take their parameters as they come, still signed.
+    if (!endpoint.action) continue;
+    if (!allowed.count(key)) {
+      why = "unexpected parameter " + key;
+      return codes::kBadParameter;
+    }
+  }
+  auto require = [&](const char* key) {
+    if (params.find(key) == params.end()) {
+      why = std::string("missing parameter ") + key;
+      return false;
+    }
+    return true;
+  };
+  for (const char* key : {"bundle_id", "timestamp", "version", "udid", "signature"}) {
+    if (!require(key)) return codes::kBadParameter;
+  }
+  if (!endpoint.action) return codes::kOk;
+  for (const char* key : endpoint.own) {
+    if (!require(key)) return codes::kBadParameter;
+  }
+  if (endpoint.ad) {
+    for (const char* key : kAdParams) {
+      if (!require(key)) return codes::kBadParameter;
+    }
+  }
+  std::int64_t number = 0;
+  if (!ParseInteger(params.at("timestamp"), 0, 1LL << 40, number) ||
+      !ParseInteger(params.at("version"), 0, 1LL << 31, number)) {
+    why = "timestamp and version must be integers";
+    return codes::kBadParameter;
+  }
+  return codes::kOk;
+}
+
+HttpResponse GameServer::Handle(const HttpRequest& request, const std::string& path) {
+  const double started = SteadySeconds();
+  const Endpoint* endpoint = FindEndpoint(path);
+  if (!endpoint) {
+    return Answer(404, Envelope(codes::kUnknownPath, "unknown path", nullptr), "other",
+                  codes::kUnknownPath, started);
+  }
+  auto refuse = [&](int code, const std::string& why, Call* call = nullptr) {
+    return Answer(200, Envelope(code, why, call), endpoint->path, code, started);
+  };
+  if (request.method != endpoint->method) {
+    return Answer(405, Envelope(codes::kBadParameter, "wrong method", nullptr), endpoint->path,
+                  codes::kBadParameter, started);
+  }
+  const std::string& payload = request.method == "GET" ? request.query : request.body;
+  if (HasRepeatedKey(payload)) return refuse(codes::kBadParameter, "repeated parameter");
+
+  Call call;
+  call.endpoint = endpoint;
+  call.request = &request;
+  call.params = wire::UrlCodec::DecodeForm(payload);
+  call.now = clock_();
+  call.rng = &tlsRng;
+  std::string why;
+  if (int code = CheckParameters(*endpoint, call.params, why); code != codes::kOk) {
+    return refuse(code, why);
+  }
+
+  // Authorization: the token names the player; logins and the upgrade check sign without one.
+  if (endpoint->access == Access::kToken) {
+    const std::string* header = request.Header("authorization");
+    call.authorization = header ? *header : std::string();
+    if (call.authorization.empty() || call.authorization.size() > 512) {
+      return refuse(codes::kUnknownToken, "login required");
+    }
+    auto token = store_.FindToken(TokenIssuer::Hash(call.authorization));
+    if (!token) return refuse(codes::kUnknownToken, "unknown login");
+    if (token->expiresAt <= call.now) return refuse(codes::kExpiredToken, "login expired");
+    call.playerId = token->playerId;
+  }
+  if (!wire::RequestSigner::VerifyServerSignature(call.authorization, call.params, keys_.authKey)) {
+    return refuse(codes::kBadSignature, "bad signature");
+  }
+  std::int64_t timestamp = 0;
+  ParseInteger(call.params.at("timestamp"), 0, 1LL << 40, timestamp);
+  // Older requests are refused rather than risk applying one whose answer was forgotten.
+  if (std::llabs(call.now - timestamp) > rules_.rules().timestampWindowSeconds) {
+    return refuse(codes::kStaleRequest, "timestamp outside the accepted window");
+  }
+  if (!endpoint->action) return refuse(codes::kNotYetAvailable, "not available yet");
+  PurgeIfDue(call.now);
+  call.memoKey = Sha256Hex(request.method + " " + path + "\n" + call.authorization + "\n" + payload);
+
+  int code = codes::kOk;
+  try {
+    if (endpoint->access != Access::kToken) {
+      code = (this->*(endpoint->action))(call);
+    } else {
+      std::lock_guard lock(PlayerLock(call.playerId));
+      if (endpoint->mutating) {
+        if (auto memo = store_.FindReply(call.memoKey)) {
+          return Answer(200, ReplayBody(*memo), endpoint->path, codes::kOk, started);
+        }
+      }
+      call.row = store_.LoadPlayer(call.playerId);
+      if (!call.row || !ParseState(call.row->state, call.state)) {
+        return refuse(codes::kUnknownToken, "unknown player");
+      }
+      rules_.Touch(call.state, call.now);
+      if (endpoint->ad) code = Verify(call);
+      if (code == codes::kOk) code = (this->*(endpoint->action))(call);
+      if (code == codes::kOk && endpoint->ad) NoteVerified(call);
+      if (code == codes::kOk && endpoint->mutating) Commit(call);
+    }
+  } catch (const StoreConflict& e) {
+    spdlog::warn("{}: {}", endpoint->path, e.what());
+    return refuse(codes::kInternal, "busy, try again");
+  } catch (const std::exception& e) {
+    spdlog::error("{}: {}", endpoint->path, e.what());
+    return refuse(codes::kInternal, "internal error");
+  }
+  if (code != codes::kOk) return refuse(code, call.refusal, &call);
+  std::string body = call.answer.empty() ? Envelope(codes::kOk, "", &call) : call.answer;
+  if (!call.token.empty()) {
+    // The memo holds a marker where the token stands; the caller gets the token itself.
+    auto at = body.find(kTokenMarker);
+    if (at != std::string::npos) body.replace(at, std::strlen(kTokenMarker), call.token);
+  }
+  return Answer(200, body, endpoint->path, codes::kOk, started);
+}
+
+std::string GameServer::ReplayBody(const ReplyMemo& memo) const {
+  std::string body = memo.body;
+  if (!memo.tokenSeed.empty()) {
+    auto at = body.find(kTokenMarker);
+    if (at != std::string::npos)
+      body.replace(at, std::strlen(kTokenMarker), tokens_.Derive(memo.tokenSeed, memo.playerId));
+  }
+  return body;
+}
+
+void GameServer::Commit(Call& call) {
+  Change change;
+  PlayerRow row = *call.row;
+  row.state = SerializeState(call.state);
+  row.version += 1;
+  for (const auto& payment : call.outcome.payments) {
+    if (payment.amount == 0) continue;
+    change.ledger.push_back({row.id, payment.amount, payment.reason, call.memoKey, call.now});
+    row.chips += payment.amount;
+  }
+  change.player = row;
+  change.tokens = call.tokens;
+  std::string body = Envelope(codes::kOk, "", &call);
+  ReplyMemo memo;
+  memo.key = call.memoKey;
+  memo.playerId = row.id;
+  memo.body = body;
+  memo.tokenSeed = call.tokenSeed;
+  memo.at = call.now;
+  change.reply = memo;
+  store_.Apply(change);
+  call.row = row;
+  call.answer = std::move(body);
+}
+
+int GameServer::Verify(Call& call) {
+  if (call.state.verificationSeed == 0) return codes::kOk;
+  wire::VerificationPoint point(keys_.verification, call.state.verificationSeed);
+  auto x = call.params.find("verification_x");
+  auto y = call.params.find("verification_y");
+  std::int64_t vx = 0, vy = 0;
+  bool matches = x != call.params.end() && y != call.params.end() &&
+                 ParseInteger(x->second, INT64_MIN, INT64_MAX, vx) &&
+                 ParseInteger(y->second, INT64_MIN, INT64_MAX, vy) && vx == point.X() &&
+                 vy == point.Y();
+  if (!matches) {
+    // The client keeps asking for the same point until it is solved.
+    auto note = std::make_shared<NotificationBean>();
+    note->name = "verification_check";
+    note->value = std::to_string(call.state.verificationSeed);
+    call.notes.push_back(note);
+    call.refusal = "verification point missing or wrong";
+    return codes::kVideoRefused;
+  }
+  call.state.verificationSeed = 0;
+  call.state.adsSinceCheck = 0;
+  auto note = std::make_shared<NotificationBean>();
+  note->name = "verification_check";
+  note->value = "0";
+  call.notes.push_back(note);
+  return codes::kOk;
+}
+
+void GameServer::NoteVerified(Call& call) {
+  const int every = rules_.rules().verificationEveryAds;
+  if (every <= 0 || call.state.verificationSeed != 0) return;
+  if (++call.state.adsSinceCheck < every) return;
+  std::uniform_int_distribution<std::int64_t> seed(1, (1LL << 53) - 1);
+  call.state.verificationSeed = seed(*call.rng);
+  call.state.adsSinceCheck = 0;
+  call.notes.erase(std::remove_if(call.notes.begin(), call.notes.end(),
+                                  [](const auto& n) { return n->name == "verification_check"; }),
+                   call.notes.end());
+  auto note = std::make_shared<NotificationBean>();
+  note->name = "verification_check";
+  note->value = std::to_string(call.state.verificationSeed);
+  call.notes.push_back(note);
+}
+
+}  // namespace server

@@ -1,0 +1,101 @@
+#pragma once
+// The game server: checks every request (form, parameters, authorization, signature,
+// timestamp, verification point), applies it exactly once under its player's lock, and answers
+// the envelope with the records the client expects.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "client/net/wire/records.h"
+#include "client/net/wire/url_codec.h"
+#include "client/net/wire/verification_point.h"
+#include "server/accounts.h"
+#include "server/http/http_service.h"
+#include "server/metrics.h"
+#include "server/record_builder.h"
+#include "server/rules/game_rules.h"
+#include "server/store/store.h"
+
+namespace server {
+
+// The keys shared with the client; settings, never literals.
+struct ServerKeys {
+  std::string authKey;
+  std::string attributionAppKey;
+  std::string attributionSecretKey;
+  wire::VerificationArgs verification;
+};
+
+using Clock = std::function<std::int64_t()>;  // Unix seconds
+
+class GameServer {
+ public:
+  GameServer(Store& store, std::shared_ptr<const RulesConfig> rules, ServerKeys keys,
+             std::string tokenSecret, std::unique_ptr<WechatAuth> wechat, Metrics& metrics,
+             Clock clock);
+  ~GameServer();
+
+  // `path` is the request path without its leading "/" (e.g. "api/game/play").
+  HttpResponse Handle(const HttpRequest& request, const std::string& path);
+
+  struct Endpoint;
+  struct Call;
+
+ private:
+  HttpResponse Answer(int httpStatus, const std::string& body, const std::string& path, int code,
+                      double started);
+  std::string Envelope(int code, const std::string& message, const Call* call) const;
+  int CheckParameters(const Endpoint& endpoint, const wire::ParamMap& params, std::string& why) const;
+  int Verify(Call& call);
+  void Commit(Call& call);
+  std::string ReplayBody(const ReplyMemo& memo) const;
+  // Issues a token for the player and fills the login answer.
+  void IssueLogin(Call& call);
+  void NoteVerified(Call& call);
+
+
+ public:
+  // One function per implemented path (the path table points at them); each reads call.params, changes call.state and sets
+  // call.data; a non-zero answer refuses the call and nothing is stored.
+  int GuestLogin(Call& call);
+  int WechatLogin(Call& call);
+  int AutoLogin(Call& call);
+  int UpgradeCheck(Call& call);
+  int Configs(Call& call);
+  int GameStart(Call& call);
+  int GamePlay(Call& call);
+  int AutoFree(Call& call);
+  int AdReward(Call& call);
+  int NoAdReward(Call& call);
+  int StoreReport(Call& call);
+  int LoginAs(Call& call, std::int64_t playerId, const WechatProfile* profile);
+
+ private:
+
+  std::mutex& PlayerLock(std::int64_t playerId);
+  std::mutex& DeviceLock(const std::string& udid);
+  void PurgeIfDue(std::int64_t now);
+
+  Store& store_;
+  std::shared_ptr<const RulesConfig> rulesConfig_;
+  GameRules rules_;
+  RecordBuilder records_;
+  ServerKeys keys_;
+  TokenIssuer tokens_;
+  std::unique_ptr<WechatAuth> wechat_;
+  Metrics& metrics_;
+  Clock clock_;
+  std::array<std::mutex, 512> playerLocks_;
+  std::array<std::mutex, 128> deviceLocks_;
+  std::atomic<std::int64_t> lastPurge_{0};
+};
+
+}  // namespace server
