@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev fonts-noto-cjk fonts-wqy-microhei
   libbullet-dev libcurl4-openssl-dev libboost-dev libboost-system-dev
   libsqlite3-dev libssl-dev nlohmann-json3-dev libqrcodegencpp-dev libglm-dev
-  libcli11-dev libspdlog-dev libtomlplusplus-dev libcpp-httplib-dev
+  libcli11-dev libspdlog-dev libtomlplusplus-dev libcpp-httplib-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcgal-dev libgmp-dev libmpfr-dev
   zbar-tools wrk nginx-light mesa-utils

@@ -11,6 +11,11 @@
 
 // The final-target answer is a plain map of texts.
 using FinalTargetBean = wire::OrderedMap<std::string>;
+// An answer whose data the caller does not read.
+struct EmptyBean {
+  static constexpr auto Fields() { return std::tuple<>(); }
+};
+
 // The message list answer.
 using MessageList = std::vector<wire::Ptr<struct MessageBean>>;
 

@@ -1,5 +1,6 @@
 #include "client/net/wire/deployment_settings.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -7,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/net/wire/json_codec.h"
+#include "client/net/wire/json_lenient.h"
 
 namespace wire {
 namespace {

@@ -1,8 +1,10 @@
 #include "client/net/wire/level_report.h"
 
+#include <charconv>
+
 #include <nlohmann/json.hpp>
 
-#include "client/net/wire/json_codec.h"
+#include "client/net/wire/json_lenient.h"
 
 namespace wire {
 

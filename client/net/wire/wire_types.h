@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/ordered_map.hpp>
@@ -32,18 +34,18 @@ using Map = std::optional<OrderedMap<T>>;
 // process only: the reader ignores a value under its key and the writer never sends it.
 template <class Owner, class Member>
 struct FieldDef {
-  const char* key;
+  std::string_view key;
   Member Owner::*member;
   bool local;
 };
 
 template <class Owner, class Member>
-constexpr FieldDef<Owner, Member> Field(const char* key, Member Owner::*member) {
+constexpr FieldDef<Owner, Member> Field(std::string_view key, Member Owner::*member) {
   return {key, member, false};
 }
 
 template <class Owner, class Member>
-constexpr FieldDef<Owner, Member> LocalField(const char* key, Member Owner::*member) {
+constexpr FieldDef<Owner, Member> LocalField(std::string_view key, Member Owner::*member) {
   return {key, member, true};
 }
 
@@ -52,3 +54,24 @@ template <class T>
 concept Record = requires { T::Fields(); };
 
 }  // namespace wire
+
+namespace wire::detail {
+
+template <class T>
+struct IsSharedPtr : std::false_type {};
+template <class T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsOrderedMap : std::false_type {};
+template <class V>
+struct IsOrderedMap<OrderedMap<V>> : std::true_type {};
+
+}  // namespace wire::detail

@@ -1,8 +1,9 @@
-#include "client/net/wire/json_codec.h"
+#include "client/net/wire/json_lenient.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
 
 namespace wire::detail {
 
@@ -16,9 +17,10 @@ std::string_view TrimBlank(std::string_view text) {
 int64_t ParseLenientInteger(std::string_view text, int64_t min, int64_t max) {
   text = TrimBlank(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return 0;
   int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return 0;
+  if (error != std::errc() || end != text.data() + text.size()) return 0;
   if (value < min || value > max) return 0;
   return value;
 }
@@ -26,10 +28,11 @@ int64_t ParseLenientInteger(std::string_view text, int64_t min, int64_t max) {
 double ParseLenientReal(std::string_view text) {
   text = TrimBlank(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return 0;
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                            std::chars_format::general);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (error != std::errc() || end != text.data() + text.size()) return 0;
   if (!std::isfinite(value)) return 0;
   return value;
 }
@@ -37,10 +40,9 @@ double ParseLenientReal(std::string_view text) {
 bool ParseLenientBool(std::string_view text) {
   text = TrimBlank(text);
   if (text.size() != 4) return false;
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower == "true";
+  return std::equal(text.begin(), text.end(), "true", [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
 }
 
 double FloatToWireDouble(float value) {
