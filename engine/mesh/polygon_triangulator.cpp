@@ -12,6 +12,9 @@ struct Node {
   double x, y;
   Node* prev = nullptr;
   Node* next = nullptr;
+  Node* prevZ = nullptr;  // neighbours in z-order, for finding the points near an ear fast
+  Node* nextZ = nullptr;
+  uint32_t z = 0;
 };
 
 double Cross(const Node* a, const Node* b, const Node* c) {
@@ -65,6 +68,7 @@ class Clipper {
 
   // Clips ears until one triangle remains; returns false if forced clipping was needed.
   bool Clip(Node* ear, std::vector<uint32_t>& out) {
+    IndexCurve(ear);
     bool clean = true;
     int pass = 0;
     Node* stop = ear;
@@ -81,8 +85,10 @@ class Clipper {
         out.push_back(ear->i);
         out.push_back(next->i);
         Remove(ear);
-        ear = next;
-        stop = next;
+        // Skipping one vertex spreads the clips around the ring instead of growing one fan,
+        // whose ever longer triangles would fail against far vertices again and again.
+        ear = next->next;
+        stop = ear;
         pass = 0;
         continue;
       }
@@ -113,6 +119,47 @@ class Clipper {
   static void Remove(Node* p) {
     p->next->prev = p->prev;
     p->prev->next = p->next;
+    if (p->prevZ) p->prevZ->nextZ = p->nextZ;
+    if (p->nextZ) p->nextZ->prevZ = p->prevZ;
+  }
+
+  // Orders the ring's nodes along a Morton curve over its bounds, so the points inside an
+  // ear's bounding box are found by walking a short stretch of that order.
+  void IndexCurve(Node* start) {
+    double minX = start->x, minY = start->y, maxX = start->x, maxY = start->y;
+    sorted_.clear();
+    Node* p = start;
+    do {
+      minX = std::min(minX, p->x);
+      minY = std::min(minY, p->y);
+      maxX = std::max(maxX, p->x);
+      maxY = std::max(maxY, p->y);
+      sorted_.push_back(p);
+      p = p->next;
+    } while (p != start);
+    minX_ = minX;
+    minY_ = minY;
+    const double span = std::max(maxX - minX, maxY - minY);
+    invSize_ = span > 0 ? 32767.0 / span : 0.0;
+    for (Node* n : sorted_) n->z = ZOrder(n->x, n->y);
+    std::sort(sorted_.begin(), sorted_.end(), [](const Node* a, const Node* b) { return a->z < b->z; });
+    for (size_t k = 0; k < sorted_.size(); ++k) {
+      sorted_[k]->prevZ = k > 0 ? sorted_[k - 1] : nullptr;
+      sorted_[k]->nextZ = k + 1 < sorted_.size() ? sorted_[k + 1] : nullptr;
+    }
+  }
+
+  uint32_t ZOrder(double x, double y) const {
+    auto spread = [](uint32_t v) {
+      v = (v | (v << 8)) & 0x00FF00FFu;
+      v = (v | (v << 4)) & 0x0F0F0F0Fu;
+      v = (v | (v << 2)) & 0x33333333u;
+      v = (v | (v << 1)) & 0x55555555u;
+      return v;
+    };
+    const double fx = std::clamp((x - minX_) * invSize_, 0.0, 32767.0);
+    const double fy = std::clamp((y - minY_) * invSize_, 0.0, 32767.0);
+    return spread(static_cast<uint32_t>(fx)) | (spread(static_cast<uint32_t>(fy)) << 1);
   }
 
   // Splices the ring: a -> b ... b' -> a' -> a.next, duplicating a and b.
@@ -136,12 +183,21 @@ class Clipper {
   bool IsEar(Node* ear) const {
     const Node* a = ear->prev;
     const Node* c = ear->next;
-    for (const Node* p = c->next; p != a; p = p->next) {
-      if (SamePoint(p, a) || SamePoint(p, ear) || SamePoint(p, c)) continue;
-      // Only a vertex that turns right (or goes straight) can be the first to poke into an ear.
-      if (Cross(p->prev, p, p->next) > 0) continue;
-      if (InTriangle(a, ear, c, p)) return false;
-    }
+    const double minX = std::min({a->x, ear->x, c->x}), maxX = std::max({a->x, ear->x, c->x});
+    const double minY = std::min({a->y, ear->y, c->y}), maxY = std::max({a->y, ear->y, c->y});
+    const uint32_t minZ = ZOrder(minX, minY), maxZ = ZOrder(maxX, maxY);
+    // Only a vertex that turns right (or goes straight) can be the first to poke into an ear.
+    auto blocks = [&](const Node* p) {
+      if (p == a || p == ear || p == c) return false;
+      if (p->x < minX || p->x > maxX || p->y < minY || p->y > maxY) return false;
+      if (SamePoint(p, a) || SamePoint(p, ear) || SamePoint(p, c)) return false;
+      if (Cross(p->prev, p, p->next) > 0) return false;
+      return InTriangle(a, ear, c, p);
+    };
+    for (const Node* p = ear->nextZ; p && p->z <= maxZ; p = p->nextZ)
+      if (blocks(p)) return false;
+    for (const Node* p = ear->prevZ; p && p->z >= minZ; p = p->prevZ)
+      if (blocks(p)) return false;
     return true;
   }
 
@@ -217,6 +273,8 @@ class Clipper {
   }
 
   std::vector<Node> pool_;
+  std::vector<Node*> sorted_;
+  double minX_ = 0, minY_ = 0, invSize_ = 0;
 };
 
 bool PointInLoop(const std::vector<glm::dvec2>& pts, uint32_t begin, uint32_t end, const glm::dvec2& q) {
