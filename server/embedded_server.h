@@ -6,6 +6,7 @@
 // be handed to the client at once; Stop() lets in-flight requests finish and joins every thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@ struct EmbeddedServerOptions {
   std::string configFile;          // rules file; empty = built-in development rules
   std::string catalogueDir;        // client catalogue; empty = <source>/assets/catalogue when found
   int ioThreads = 1;
+  std::function<std::int64_t()> clock;  // Unix seconds; empty = the system clock
 };
 
 class EmbeddedServer {

@@ -1,0 +1,149 @@
+#include "server/embedded_server.h"
+
+#include <spdlog/spdlog.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "client/net/wire/deployment_settings.h"
+#include "server/catalogue_ids.h"
+#include "server/game_server.h"
+#include "server/http/http_service.h"
+#include "server/metrics.h"
+#include "server/report_server.h"
+#include "server/rules/rules_config.h"
+#include "server/store/store.h"
+
+namespace server {
+
+namespace {
+
+constexpr const char* kReportPrefix = "/report/";
+
+bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  out = text.str();
+  return true;
+}
+
+}  // namespace
+
+struct EmbeddedServer::Impl {
+  EmbeddedServerOptions options;
+  std::unique_ptr<Store> store;
+  Metrics metrics;
+  std::unique_ptr<GameServer> game;
+  std::unique_ptr<ReportServer> report;
+  HttpService http;
+
+  HttpResponse Route(const HttpRequest& request) {
+    const std::string& path = request.path;
+    if (path == "/healthz") {
+      HttpResponse response;
+      response.body = "{\"status\":\"ok\"}";
+      return response;
+    }
+    if (path == "/metrics") {
+      HttpResponse response;
+      response.contentType = "text/plain; version=0.0.4";
+      response.body = metrics.Render();
+      return response;
+    }
+    if (path.rfind(kReportPrefix, 0) == 0) {
+      return report->Handle(request, path.substr(std::strlen(kReportPrefix)));
+    }
+    return game->Handle(request, path.empty() ? path : path.substr(1));
+  }
+};
+
+EmbeddedServer::EmbeddedServer(EmbeddedServerOptions options) : impl_(std::make_unique<Impl>()) {
+  impl_->options = std::move(options);
+}
+
+EmbeddedServer::~EmbeddedServer() { Stop(); }
+
+bool EmbeddedServer::Start(std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    impl_->game.reset();
+    impl_->report.reset();
+    impl_->store.reset();
+    return false;
+  };
+  if (running()) return fail("already running");
+  const auto& options = impl_->options;
+  if (options.dataDir.empty()) return fail("no data folder given");
+
+  std::string rulesText = DevelopmentRulesText();
+  if (!options.configFile.empty() && !ReadFile(options.configFile, rulesText)) {
+    return fail("cannot read rules file " + options.configFile);
+  }
+  std::string why;
+  auto rules = ParseRules(rulesText, &why);
+  if (!rules) return fail(why);
+  std::string catalogue = options.catalogueDir.empty() ? DefaultCatalogueDir() : options.catalogueDir;
+  if (!catalogue.empty()) {
+    if (!ApplyCatalogue(catalogue, *rules, &why)) return fail(why);
+  }
+  if (auto faults = ValidateRules(*rules); !faults.empty()) {
+    std::string all = "rules do not hold together:";
+    for (const auto& f : faults) all += "\n  " + f;
+    return fail(all);
+  }
+
+  wire::DeploymentSettings settings;
+  try {
+    settings = wire::DeploymentSettings::Current();
+  } catch (const std::exception& e) {
+    return fail(std::string("settings: ") + e.what());
+  }
+  ServerKeys keys{settings.authKey, settings.attributionAppKey, settings.attributionSecretKey,
+                  settings.verificationArgs};
+  Clock clock = options.clock ? options.clock : Clock([] { return static_cast<std::int64_t>(std::time(nullptr)); });
+  try {
+    std::filesystem::create_directories(options.dataDir);
+    impl_->store = OpenSqliteStore((std::filesystem::path(options.dataDir) / "lunaveo-server.db").string());
+    impl_->game = std::make_unique<GameServer>(
+        *impl_->store, rules, keys, LoadTokenSecret(options.dataDir),
+        std::make_unique<DevelopmentWechatAuth>(rules->wechatTestPrefix), impl_->metrics, clock);
+    impl_->report = std::make_unique<ReportServer>(*impl_->store, keys, impl_->metrics, clock,
+                                                   rules->timestampWindowSeconds);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  HttpLimits limits;
+  Impl* impl = impl_.get();
+  if (!impl_->http.Start(options.host, options.port, options.ioThreads,
+                         [impl](const HttpRequest& r) { return impl->Route(r); }, limits, &why)) {
+    return fail(why);
+  }
+  spdlog::info("lunaveo server on {}:{}, data in {}", options.host, port(), options.dataDir);
+  return true;
+}
+
+void EmbeddedServer::Stop() {
+  if (!impl_) return;
+  impl_->http.Stop();
+  impl_->game.reset();
+  impl_->report.reset();
+  impl_->store.reset();
+}
+
+bool EmbeddedServer::running() const { return impl_ && impl_->http.running(); }
+
+std::uint16_t EmbeddedServer::port() const { return impl_ ? impl_->http.port() : 0; }
+
+std::string EmbeddedServer::gameBaseAddress() const {
+  return "http://" + impl_->options.host + ":" + std::to_string(port()) + "/";
+}
+
+std::string EmbeddedServer::reportBaseAddress() const {
+  return "http://" + impl_->options.host + ":" + std::to_string(port()) + kReportPrefix;
+}
+
+}  // namespace server

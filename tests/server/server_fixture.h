@@ -1,0 +1,63 @@
+#pragma once
+// Starts an embedded server on a free loopback port over a fresh data folder, with a clock the
+// test moves by hand, and opens a second connection to its database for checks.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "server/embedded_server.h"
+#include "server/store/store.h"
+#include "tests/server/test_client.h"
+
+namespace server::testing {
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device entropy;
+    dataDir_ = std::filesystem::temp_directory_path() /
+               ("lunaveo-server-test-" + std::to_string(entropy()) + std::to_string(entropy()));
+    StartServer();
+  }
+
+  void TearDown() override {
+    db_.reset();
+    server_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir_, ignored);
+  }
+
+  void StartServer(const std::string& configFile = {}) {
+    server_.reset();
+    EmbeddedServerOptions options;
+    options.dataDir = dataDir_.string();
+    options.configFile = configFile;
+    options.ioThreads = 4;
+    options.clock = [this] { return now.load(); };
+    server_ = std::make_unique<EmbeddedServer>(options);
+    std::string error;
+    ASSERT_TRUE(server_->Start(&error)) << error;
+  }
+
+  std::unique_ptr<TestClient> NewClient(const std::string& udid) {
+    return std::make_unique<TestClient>(server_->port(), udid, [this] { return now.load(); });
+  }
+
+  // A second connection to the server's database (WAL lets it read beside the server).
+  Store& db() {
+    if (!db_) db_ = OpenSqliteStore((dataDir_ / "lunaveo-server.db").string());
+    return *db_;
+  }
+
+  std::atomic<std::int64_t> now{1766448000};  // 2025-12-23 00:00 UTC
+  std::filesystem::path dataDir_;
+  std::unique_ptr<EmbeddedServer> server_;
+  std::unique_ptr<Store> db_;
+};
+
+}  // namespace server::testing

@@ -1,0 +1,65 @@
+// lunaveo-server: the reference game server and report server as a process.
+//
+//   lunaveo-server --listen 127.0.0.1:PORT --data DIR [--config FILE] [--catalogue DIR]
+//
+// Without --config the built-in development rules apply. Keys come from the same settings the
+// client reads (LUNAVEO_AUTH_KEY, LUNAVEO_ATTRIBUTION_APP_KEY, ...). SIGTERM or SIGINT stops it
+// gracefully: requests being handled are answered and committed before the process exits.
+#include <CLI/CLI.hpp>
+#include <spdlog/spdlog.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+#include "server/embedded_server.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Lunaveo game server and report server"};
+  std::string listen = "127.0.0.1:8080";
+  server::EmbeddedServerOptions options;
+  app.add_option("--listen", listen, "address:port to listen on (port 0 picks one)");
+  app.add_option("--data", options.dataDir, "data folder (SQLite files)")->required();
+  app.add_option("--config", options.configFile, "rules file; default: built-in development rules");
+  app.add_option("--catalogue", options.catalogueDir, "client catalogue folder; default: the source tree's");
+  app.add_option("--threads", options.ioThreads, "I/O threads")->check(CLI::Range(1, 64));
+  CLI11_PARSE(app, argc, argv);
+
+  auto colon = listen.rfind(':');
+  if (colon == std::string::npos) {
+    std::cerr << "--listen wants address:port\n";
+    return 2;
+  }
+  options.host = listen.substr(0, colon);
+  try {
+    int port = std::stoi(listen.substr(colon + 1));
+    if (port < 0 || port > 65535) throw std::out_of_range("port");
+    options.port = static_cast<std::uint16_t>(port);
+  } catch (const std::exception&) {
+    std::cerr << "--listen: bad port\n";
+    return 2;
+  }
+
+  // Block the stop signals before any thread starts, so only sigwait below receives them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  server::EmbeddedServer server(options);
+  std::string error;
+  if (!server.Start(&error)) {
+    std::cerr << "lunaveo-server: " << error << "\n";
+    return 1;
+  }
+  // One line on stdout with the bound address, for scripts that started it on port 0.
+  std::printf("listening %s\n", server.gameBaseAddress().c_str());
+  std::fflush(stdout);
+
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  spdlog::info("signal {}: stopping", received);
+  server.Stop();
+  return 0;
+}
