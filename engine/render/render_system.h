@@ -1,0 +1,47 @@
+// RenderSystem: the engine's renderer and the passes that feed it each frame.
+//
+// Modules that draw (the 3D scene, the UI) add a pass; in the frame's Render phase the
+// system opens a frame on the installed renderer, runs the passes by ascending order and
+// closes the frame. Headless engines keep the null renderer, which still sees every pass.
+#pragma once
+
+#include "engine/core/engine.h"
+#include "engine/render/renderer.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class RenderSystem : public Subsystem {
+ public:
+  explicit RenderSystem(Engine& engine);
+  ~RenderSystem() override;
+
+  static RenderSystem& Current();
+
+  using PassId = uint64_t;
+  PassId AddPass(std::function<void(Renderer&)> pass, int order = 0);
+  void RemovePass(PassId id);
+
+  Renderer& renderer() { return *renderer_; }
+  void SetRenderer(std::unique_ptr<Renderer> renderer);
+
+  // Runs one frame's passes now; the Render hook calls it.
+  void RenderFrame();
+
+ private:
+  struct Pass {
+    PassId id;
+    int order;
+    std::function<void(Renderer&)> fn;
+  };
+  Engine& engine_;
+  Engine::HookId hook_ = 0;
+  std::unique_ptr<Renderer> renderer_;
+  std::vector<Pass> passes_;
+  PassId nextId_ = 1;
+};
+
+}  // namespace engine

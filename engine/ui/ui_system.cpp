@@ -1,0 +1,160 @@
+#include "engine/ui/ui_system.h"
+
+#include "engine/core/transform.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout_rebuilder.h"
+#include "engine/ui/rect_transform.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+struct Group {
+  int order;
+  size_t seq;
+  std::vector<UIDrawItem> items;
+};
+
+struct VisitState {
+  float alpha;
+  bool blocks;
+  bool clip;
+  Rect clipRect;
+};
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  const glm::vec2 lo = glm::max(a.min(), b.min());
+  const glm::vec2 hi = glm::max(lo, glm::min(a.max(), b.max()));
+  return Rect::MinMax(lo, hi);
+}
+
+void Visit(Transform* t, size_t group, std::vector<Group>& groups, VisitState state, bool isCanvasRoot) {
+  GameObject* go = t->gameObject();
+  if (!go->activeInHierarchy()) return;
+  Graphic* graphic = nullptr;
+  Canvas* canvas = nullptr;
+  CanvasGroup* cg = nullptr;
+  RectMask2D* mask = nullptr;
+  for (const auto& c : go->components()) {
+    Component* raw = c.get();
+    if (!graphic) graphic = dynamic_cast<Graphic*>(raw);
+    if (!canvas) canvas = dynamic_cast<Canvas*>(raw);
+    if (!cg) cg = dynamic_cast<CanvasGroup*>(raw);
+    if (!mask) mask = dynamic_cast<RectMask2D*>(raw);
+  }
+  if (canvas && !isCanvasRoot) {
+    if (!canvas->isActiveAndEnabled()) return;
+    if (canvas->overrideSorting()) {
+      groups.push_back(Group{canvas->sortingOrder(), groups.size(), {}});
+      group = groups.size() - 1;
+    }
+  }
+  if (cg && cg->isActiveAndEnabled()) {
+    state.alpha = (cg->ignoreParentGroups ? 1.0f : state.alpha) * cg->alpha();
+    state.blocks = (cg->ignoreParentGroups ? true : state.blocks) && cg->blocksRaycasts;
+  }
+  if (mask && mask->isActiveAndEnabled()) {
+    if (auto* rt = go->GetComponent<RectTransform>()) {
+      const Rect r = rt->worldRect();
+      state.clipRect = state.clip ? Intersect(state.clipRect, r) : r;
+      state.clip = true;
+    }
+  }
+  if (graphic && graphic->isActiveAndEnabled()) {
+    groups[group].items.push_back(UIDrawItem{graphic, state.alpha, state.blocks, state.clip, state.clipRect});
+  }
+  for (Transform* child : t->children()) Visit(child, group, groups, state, false);
+}
+
+}  // namespace
+
+UISystem::UISystem(Engine& engine) : engine_(engine), eventSystem_(std::make_unique<EventSystem>(*this)) {
+  hooks_.push_back(engine_.AddHook(FramePhase::EarlyUpdate, [this] { eventSystem_->Process(); }, -100));
+  hooks_.push_back(engine_.AddHook(FramePhase::LateUpdate, [this] { UpdateCanvases(); }, 1000));
+  renderPass_ = engine_.GetSubsystem<RenderSystem>().AddPass([this](Renderer& r) { Render(r); }, 1000);
+}
+
+UISystem::~UISystem() = default;
+
+UISystem& UISystem::Current() { return Engine::Current().GetSubsystem<UISystem>(); }
+
+void UISystem::AddCanvas(Canvas* canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) canvases_.push_back(canvas);
+}
+
+void UISystem::RemoveCanvas(Canvas* canvas) { std::erase(canvases_, canvas); }
+
+std::vector<UIDrawItem> UISystem::CollectDrawList() const {
+  std::vector<Group> groups;
+  for (Canvas* c : canvases_) {
+    if (!c->isRootCanvas()) continue;
+    groups.push_back(Group{c->sortingOrder(), groups.size(), {}});
+    Visit(c->transform(), groups.size() - 1, groups, VisitState{1, true, false, Rect()}, true);
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+  });
+  std::vector<UIDrawItem> out;
+  for (auto& g : groups) out.insert(out.end(), g.items.begin(), g.items.end());
+  return out;
+}
+
+std::vector<Graphic*> UISystem::RaycastAll(glm::vec2 p) const {
+  std::vector<Graphic*> hits;
+  const auto items = CollectDrawList();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (!it->graphic->raycastTarget() || !it->blocksRaycasts) continue;
+    if (it->clip && !it->clipRect.Contains(p)) continue;
+    if (it->graphic->Raycast(p)) hits.push_back(it->graphic);
+  }
+  return hits;
+}
+
+GameObject* UISystem::RaycastTop(glm::vec2 p) const {
+  auto hits = RaycastAll(p);
+  return hits.empty() ? nullptr : hits.front()->gameObject();
+}
+
+void UISystem::UpdateCanvases() {
+  const int w = engine_.screen().width, h = engine_.screen().height;
+  // Fitting may enable nothing, but keep the walk safe against changes to the list.
+  const auto canvases = canvases_;
+  for (Canvas* c : canvases) c->FitToScreen(w, h);
+  LayoutRebuilder::RebuildPending();
+}
+
+void UISystem::Render(Renderer& renderer) const {
+  UIDrawBatch batch;
+  std::string texture;
+  bool clip = false;
+  Rect clipRect;
+  bool open = false;
+  auto flush = [&] {
+    if (open && !batch.indices.empty()) renderer.DrawUI(batch);
+    batch = UIDrawBatch{};
+    open = false;
+  };
+  for (const auto& item : CollectDrawList()) {
+    const std::string tex = item.graphic->textureName();
+    // Consecutive graphics with the same picture and clipping share one batch.
+    if (!open || tex != texture || item.clip != clip || !(item.clipRect == clipRect)) {
+      flush();
+      texture = tex;
+      clip = item.clip;
+      clipRect = item.clipRect;
+      batch.texture = tex;
+      batch.clip = clip;
+      batch.clipRect = glm::vec4(clipRect.x, clipRect.y, clipRect.width, clipRect.height);
+      open = true;
+    }
+    item.graphic->AppendWorldMesh(batch, item.alpha);
+  }
+  flush();
+}
+
+}  // namespace engine

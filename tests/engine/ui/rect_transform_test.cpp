@@ -1,0 +1,79 @@
+#include "engine/core/transform.h"
+#include "engine/ui/rect_transform.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using engine::Rect;
+using engine::RectTransform;
+
+class RectTransformTest : public uitest::UIFixture {};
+
+TEST_F(RectTransformTest, RootCanvasCoversTheScreen) {
+  const Rect r = canvasObject->GetComponent<RectTransform>()->worldRect();
+  EXPECT_FLOAT_EQ(r.x, 0);
+  EXPECT_FLOAT_EQ(r.y, 0);
+  EXPECT_FLOAT_EQ(r.width, 1080);
+  EXPECT_FLOAT_EQ(r.height, 1920);
+}
+
+TEST_F(RectTransformTest, AnchoredPositionIsSeenFromTheAnchors) {
+  auto* rt = MakeRect("A", {200, 100});
+  rt->SetAnchors({0, 1}, {0, 1});  // upper-left corner of the screen
+  rt->SetPivot({0, 1});
+  rt->SetAnchoredPosition({10, -20});
+  const Rect w = rt->worldRect();
+  EXPECT_FLOAT_EQ(w.x, 10);
+  EXPECT_FLOAT_EQ(w.yMax(), 1900);
+  EXPECT_FLOAT_EQ(w.width, 200);
+}
+
+TEST_F(RectTransformTest, StretchedChildFollowsParentResize) {
+  auto* parent = MakeRect("P", {400, 400});
+  auto* child = MakeRect("C", {0, 0}, parent->gameObject());
+  child->SetAnchors({0, 0}, {1, 1});
+  child->SetSizeDelta({-20, -20});  // 10 px inset on every side
+  EXPECT_FLOAT_EQ(child->rect().width, 380);
+  parent->SetSizeDelta({600, 300});
+  EXPECT_FLOAT_EQ(child->rect().width, 580);
+  EXPECT_FLOAT_EQ(child->worldRect().x, parent->worldRect().x + 10);
+  EXPECT_FLOAT_EQ(child->worldRect().yMax(), parent->worldRect().yMax() - 10);
+}
+
+TEST_F(RectTransformTest, OffsetsMoveEdges) {
+  auto* rt = MakeRect("A", {100, 100});
+  rt->SetOffsetMin(rt->offsetMin() - glm::vec2(10, 0));  // left edge 10 px further left
+  EXPECT_FLOAT_EQ(rt->rect().width, 110);
+  EXPECT_FLOAT_EQ(rt->offsetMax().x, 50);
+  rt->SetOffsetMax(rt->offsetMax() + glm::vec2(0, 30));
+  EXPECT_FLOAT_EQ(rt->rect().height, 130);
+  EXPECT_FLOAT_EQ(rt->offsetMin().y, -50);
+}
+
+TEST_F(RectTransformTest, TransformMovesAndAnchoredPositionAgree) {
+  auto* rt = MakeRect("A", {100, 100});
+  rt->SetAnchors({0, 0}, {0, 0});
+  rt->SetAnchoredPosition({50, 60});
+  // Something moves the Transform directly (a tween on local position).
+  const glm::vec3 lp = rt->transform()->localPosition();
+  rt->transform()->SetLocalPosition(lp + glm::vec3(5, 7, 0));
+  EXPECT_EQ(rt->anchoredPosition(), glm::vec2(55, 67));
+  rt->SetAnchoredPosition({0, 0});
+  EXPECT_FLOAT_EQ(rt->worldRect().center().x, 0);
+}
+
+TEST_F(RectTransformTest, ReparentingKeepsLocalPositionAndRecomputesAnchoredPosition) {
+  auto* a = MakeRect("A", {400, 400});
+  a->SetAnchors({0, 0}, {0, 0});
+  a->SetAnchoredPosition({200, 200});
+  auto* item = MakeRect("Item", {10, 10});
+  item->SetAnchors({0, 0}, {0, 0});
+  item->SetAnchoredPosition({100, 100});
+  item->transform()->SetParent(a->transform(), false);
+  // Local position (-440, -860) was taken from the canvas's lower-left corner; it stays, and
+  // is now read from A's lower-left corner at (-200, -200) in A's space.
+  EXPECT_EQ(glm::vec2(item->transform()->localPosition()), glm::vec2(-440, -860));
+  EXPECT_EQ(item->anchoredPosition(), glm::vec2(-240, -660));
+}
+
+}  // namespace
