@@ -50,3 +50,16 @@ TEST(VerificationPointTest, BrokenConstantsGiveZeroInsteadOfCrashing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example on the protocol page, with the development constants.
+TEST(VerificationPointTest, DevelopmentConstantsGiveThePageExample) {
+  const wire::VerificationPoint point(kArgs, 1);
+  EXPECT_EQ(point.RangeX(), 116);
+  EXPECT_EQ(point.X(), 216);
+  EXPECT_EQ(point.RangeY(), 234);
+  EXPECT_EQ(point.Y(), 334);
+}
+
+}  // namespace
