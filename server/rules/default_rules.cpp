@@ -19,6 +19,7 @@ const std::string& DevelopmentRulesText() {
   "videos": {"daily": 100},
   "auto_cut": {"new_user": 2, "per_switch": 3, "daily_ads": 5},
   "levels": {
+    "first_level_red_packet": true,
     "flyer_groups": {"first": 4, "every_levels": 2, "max": 12, "from_level": 1},
     "fixities": {"first": 1, "every_levels": 5, "max": 3, "from_level": 2},
     "rp_normal": [{"below": 3000, "min": 200, "max": 500}, {"below": 20000, "min": 60, "max": 200},

@@ -187,10 +187,20 @@ void GameRules::NewLevel(PlayerState& state, std::int32_t level, std::int64_t ch
     if (auto it = items->find(std::to_string(kNormalRedPacket)); it != items->end()) normal += it->second;
     if (auto it = items->find(std::to_string(kLargeRedPacket)); it != items->end()) large += it->second;
   };
-  for (std::int32_t i = 0; i < groups; ++i) {
-    game.orders.push_back(paths[pickPath(rng)]);
-    countPackets(rules_->FlyerItems(game.orders.back()));
+  for (std::int32_t i = 0; i < groups; ++i) game.orders.push_back(paths[pickPath(rng)]);
+  if (level == 1 && rules_->firstLevelRedPacket && !game.orders.empty()) {
+    // A new player meets money in the first group they see.
+    std::vector<std::int32_t> withPacket;
+    for (std::int32_t id : paths) {
+      const auto* items = rules_->FlyerItems(id);
+      if (items && items->count(std::to_string(kNormalRedPacket))) withPacket.push_back(id);
+    }
+    if (!withPacket.empty()) {
+      std::uniform_int_distribution<std::size_t> pick(0, withPacket.size() - 1);
+      game.orders.front() = withPacket[pick(rng)];
+    }
   }
+  for (std::int32_t order : game.orders) countPackets(rules_->FlyerItems(order));
   std::int32_t fixities = placements.empty() ? 0 : Grow(rules_->fixities, level);
   // The client places at most one fixity per road section, two flyer groups to a section.
   fixities = std::min(fixities, (groups + 1) / 2);

@@ -106,6 +106,7 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
     const auto& levels = Section(root, "levels");
     rules->flyerGroups = ReadGrowth(Section(levels, "flyer_groups"), rules->flyerGroups);
     rules->fixities = ReadGrowth(Section(levels, "fixities"), rules->fixities);
+    Get(levels, "first_level_red_packet", rules->firstLevelRedPacket);
     if (levels.contains("rp_normal")) rules->rpNormalBands = ReadBands(levels["rp_normal"]);
     if (levels.contains("rp_large")) rules->rpLargeBands = ReadBands(levels["rp_large"]);
 

@@ -49,6 +49,7 @@ struct RulesConfig {
   // Levels.
   GrowthRule flyerGroups{4, 2, 12, 1};
   GrowthRule fixities{1, 5, 3, 2};
+  bool firstLevelRedPacket = true;  // level 1 opens with a group that holds a red packet
   std::vector<AmountBand> rpNormalBands;
   std::vector<AmountBand> rpLargeBands;
   std::vector<std::int32_t> flyerPaths;        // ids the client's catalogue holds

@@ -105,7 +105,7 @@ TEST_F(LevelLoopTest, NewGuestPlaysALevelStartToFinish) {
       EXPECT_EQ(play->data->game->rp_score_normal, packets);
     }
   }
-  EXPECT_GT(expectedChips, 0);  // the pools hold red packets in every level of this size
+  EXPECT_GT(expectedChips, 0);  // the first level opens with a red-packet group
 
   // Balance and ledger agree, and every ledger row names its request.
   EXPECT_EQ(db().LedgerSum(player.user_id), expectedChips);
