@@ -6,6 +6,7 @@
 // client reads (LUNAVEO_AUTH_KEY, LUNAVEO_ATTRIBUTION_APP_KEY, ...). SIGTERM or SIGINT stops it
 // gracefully: requests being handled are answered and committed before the process exits.
 #include <CLI/CLI.hpp>
+#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <csignal>
@@ -39,6 +40,11 @@ int main(int argc, char** argv) {
     std::cerr << "--listen: bad port\n";
     return 2;
   }
+
+  // Logs go to stderr; stdout carries only the address line. A closed pipe on either must not
+  // kill the server.
+  spdlog::set_default_logger(spdlog::stderr_color_mt("lunaveo-server"));
+  std::signal(SIGPIPE, SIG_IGN);
 
   // Block the stop signals before any thread starts, so only sigwait below receives them.
   sigset_t stopSignals;

@@ -1,0 +1,217 @@
+// The built lunaveo-server, killed with SIGKILL in the middle of a load and started again,
+// still holds every change it acknowledged, and every ledger still adds up; SIGTERM stops it
+// cleanly.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "client/net/wire/level_report.h"
+#include "server/store/store.h"
+#include "tests/server/test_client.h"
+
+namespace server::testing {
+namespace {
+
+std::int64_t RealNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+// lunaveo-server as a child process on a free port.
+class ServerProcess {
+ public:
+  explicit ServerProcess(const std::string& dataDir) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      execl(LUNAVEO_SERVER_BINARY, LUNAVEO_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data",
+            dataDir.c_str(), "--threads", "2", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    // The first line names the address: "listening http://127.0.0.1:PORT/".
+    FILE* stream = fdopen(out[0], "r");
+    char line[256] = {0};
+    if (stream && std::fgets(line, sizeof line, stream)) {
+      std::string text = line;
+      auto colon = text.rfind(':');
+      if (colon != std::string::npos) port_ = static_cast<std::uint16_t>(std::stoi(text.substr(colon + 1)));
+    }
+    if (stream) std::fclose(stream);
+  }
+  ~ServerProcess() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  std::uint16_t port() const { return port_; }
+  // Sends the signal and answers the exit status (or the signal number, negated).
+  int Stop(int signal) {
+    kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    reaped_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::uint16_t port_ = 0;
+  bool reaped_ = false;
+};
+
+// What one player was told, as the answers came back.
+struct Acknowledged {
+  std::string udid;
+  std::string authorization;
+  std::int64_t userId = 0;
+  std::int64_t chips = 0;
+  std::int32_t level = 1;
+  std::int64_t answers = 0;
+};
+
+// Plays levels (start, every group reported with everything cut, the level-clear packet)
+// until `stop` is set or the server stops answering.
+void Play(std::uint16_t port, Acknowledged& ack, std::mutex& mutex, const std::atomic<bool>& stop) {
+  TestClient client(port, ack.udid, RealNow);
+  auto login = client.GuestLogin().As<LoginBean>();
+  if (!login || !login->data) return;
+  auto configs = client.Call("api/configs").As<Configs>();
+  if (!configs || !configs->data) return;
+  const ConfigBean& config = *configs->data->config;
+  {
+    std::lock_guard lock(mutex);
+    ack.userId = login->data->user_id;
+    ack.authorization = client.authorization;
+  }
+  auto record = [&](const auto& bean) {
+    std::lock_guard lock(mutex);
+    ack.chips = bean->data->balance->chips;
+    ++ack.answers;
+  };
+  std::int64_t lastStart = 0;
+  while (!stop) {
+    // Two starts in one second would be one request: wait for the next second.
+    while (RealNow() == lastStart && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    lastStart = RealNow();
+    auto start = client.Call("api/game/start").As<LifeGameBalance>();
+    if (!start || start->code != 0 || !start->data) return;
+    record(start);
+    const Game game = *start->data->game;
+    wire::LevelCuts cuts, fixedCuts;
+    const int fixed = game.fixities ? game.fixities->count : 0;
+    for (int position = 1; position <= game.count && !stop; ++position) {
+      for (const auto& [item, count] : config.item_group->at(std::to_string(game.orders->at(position - 1))))
+        cuts[position][std::stoi(item)] = count;
+      wire::ParamMap report = {{"level", std::to_string(game.level)},
+                               {"position", std::to_string(position)},
+                               {"cut", wire::LevelReport::ToText(cuts)},
+                               {"fixed_position", std::to_string(position == game.count ? fixed : 0)},
+                               {"fixed_cut", wire::LevelReport::ToText(fixedCuts)}};
+      auto play = client.Call("api/game/play", report).As<LifeGameBalance>();
+      if (!play || play->code != 0 || !play->data) return;
+      record(play);
+      std::lock_guard lock(mutex);
+      ack.level = play->data->game->level;
+    }
+    if (stop) return;
+    auto end = client.Call("api/game/end_ad", TestClient::AdParams("0.05")).As<LifeBalance>();
+    if (!end || end->code != 0 || !end->data) return;
+    record(end);
+  }
+}
+
+class CrashRecoveryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device entropy;
+    dataDir = (std::filesystem::temp_directory_path() / ("lunaveo-crash-" + std::to_string(entropy()))).string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dataDir); }
+  std::string dataDir;
+};
+
+TEST_F(CrashRecoveryTest, KilledDuringLoadKeepsEveryAcknowledgedChange) {
+  std::vector<Acknowledged> players(4);
+  for (std::size_t i = 0; i < players.size(); ++i) players[i].udid = "crash-device-" + std::to_string(i);
+  std::mutex mutex;
+  {
+    ServerProcess process(dataDir);
+    ASSERT_NE(process.port(), 0);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    for (auto& player : players) {
+      load.emplace_back([&, port = process.port()] { Play(port, player, mutex, stop); });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(process.Stop(SIGKILL), -SIGKILL);  // mid-load: requests are in flight
+    stop = true;
+    for (auto& t : load) t.join();
+  }
+  std::int64_t answered = 0;
+  for (const auto& p : players) answered += p.answers;
+  ASSERT_GT(answered, 20);  // the kill really came during a load
+
+  ServerProcess again(dataDir);
+  ASSERT_NE(again.port(), 0);
+  for (const auto& player : players) {
+    SCOPED_TRACE(player.udid);
+    TestClient client(again.port(), player.udid, RealNow);
+    client.authorization = player.authorization;
+    auto login = client.Login("api/user/auto_login").As<LoginBean>();
+    ASSERT_TRUE(login && login->code == 0 && login->data);
+    // The one request in flight at the kill may have been applied without its answer; nothing
+    // that was answered may be missing.
+    EXPECT_GE(login->data->balance->chips, player.chips);
+    EXPECT_GE(login->data->game->level, player.level);
+  }
+  EXPECT_EQ(again.Stop(SIGTERM), 0);
+
+  auto store = OpenSqliteStore(dataDir + "/lunaveo-server.db");
+  for (const auto& player : players) {
+    auto row = store->LoadPlayer(player.userId);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(store->LedgerSum(player.userId), row->chips) << player.udid;
+  }
+}
+
+TEST_F(CrashRecoveryTest, SigtermFinishesRequestsInFlightAndExitsCleanly) {
+  std::vector<Acknowledged> players(4);
+  for (std::size_t i = 0; i < players.size(); ++i) players[i].udid = "term-device-" + std::to_string(i);
+  std::mutex mutex;
+  ServerProcess process(dataDir);
+  ASSERT_NE(process.port(), 0);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> load;
+  for (auto& player : players) load.emplace_back([&, port = process.port()] { Play(port, player, mutex, stop); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(process.Stop(SIGTERM), 0);
+  stop = true;
+  for (auto& t : load) t.join();
+
+  auto store = OpenSqliteStore(dataDir + "/lunaveo-server.db");
+  for (const auto& player : players) {
+    if (player.userId == 0) continue;
+    auto row = store->LoadPlayer(player.userId);
+    ASSERT_TRUE(row);
+    // A graceful stop answers only what it committed: the stored balance is the last answered.
+    EXPECT_EQ(row->chips, player.chips) << player.udid;
+    EXPECT_EQ(store->LedgerSum(player.userId), row->chips) << player.udid;
+  }
+}
+
+}  // namespace
+}  // namespace server::testing
