@@ -1,5 +1,7 @@
 #include "client/ui/messenger.h"
 
+#include "engine/core/main_thread.h"
+
 #include <algorithm>
 
 std::map<std::string, std::vector<Messenger::Handler>>& Messenger::Events() {
@@ -55,4 +57,8 @@ void Messenger::SendArgs(const std::string& key, const Args& args) {
     if (!match) continue;
     h.invoke(args);
   }
+}
+
+void Messenger::PostArgs(const std::string& key, Args args) {
+  engine::MainThread::Post([key, args = std::move(args)]() { SendArgs(key, args); });
 }
