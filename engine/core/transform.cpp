@@ -76,15 +76,20 @@ void Transform::MarkDirty() {
 
 void Transform::UpdateWorld() const {
   if (!dirty_) return;
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(glm::mat4(1.0f), localScale_);
+  // Affine only: compose 3x3 blocks and translations instead of full 4x4 products.
+  const glm::mat3 r = glm::mat3_cast(localRotation_);
+  const glm::mat3 local(r[0] * localScale_.x, r[1] * localScale_.y, r[2] * localScale_.z);
   if (parent_ != nullptr) {
     parent_->UpdateWorld();
-    world_ = parent_->world_ * local;
-    worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    const glm::mat3 p(parent_->world_);
+    const glm::mat3 m = p * local;
+    const glm::vec3 t = p * localPosition_ + glm::vec3(parent_->world_[3]);
+    world_ = glm::mat4(glm::vec4(m[0], 0.0f), glm::vec4(m[1], 0.0f), glm::vec4(m[2], 0.0f), glm::vec4(t, 1.0f));
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
     worldScale_ = parent_->worldScale_ * localScale_;
   } else {
-    world_ = local;
+    world_ = glm::mat4(glm::vec4(local[0], 0.0f), glm::vec4(local[1], 0.0f), glm::vec4(local[2], 0.0f),
+                       glm::vec4(localPosition_, 1.0f));
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
   }
