@@ -175,13 +175,19 @@ TEST_F(SchedulerTest, ComponentRoutineStopsWithOwnerOrDeactivation) {
   }
 }
 
-TEST_F(SchedulerTest, DisabledComponentKeepsItsRoutine) {
-  auto* runner = engine::GameObject::Create("r")->AddComponent<Runner>();
+TEST_F(SchedulerTest, DisabledComponentKeepsItsRoutineUntilTheEngineGoes) {
+  // The counters outlive the engine: its teardown still has a routine to free.
   int ticks = 0, alive = 0;
-  runner->StartCoroutine(Forever(&ticks, &alive));
-  runner->SetEnabled(false);
-  eng.StepFrames(2);
-  EXPECT_EQ(ticks, 3);
+  {
+    engine::Engine fresh;
+    auto* runner = engine::GameObject::Create("r")->AddComponent<Runner>();
+    runner->StartCoroutine(Forever(&ticks, &alive));
+    runner->SetEnabled(false);
+    fresh.StepFrames(2);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(alive, 1);
+  }
+  EXPECT_EQ(alive, 0);
 }
 
 Routine Child(std::vector<std::string>* log) {
