@@ -1,0 +1,147 @@
+#include "server/store/sqlite_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <random>
+
+namespace server {
+namespace {
+
+class SqliteStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device entropy;
+    path = (std::filesystem::temp_directory_path() / ("lunaveo-store-" + std::to_string(entropy()) + ".db")).string();
+    store = OpenSqliteStore(path);
+    PlayerRow row;
+    row.udid = "device-1";
+    row.state = "{}";
+    row.createdAt = 100;
+    playerId = store->CreatePlayer(row);
+  }
+  void TearDown() override {
+    store.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+  }
+  // A change paying `amount` to the player, from the stored version.
+  Change Pay(std::int64_t amount, const std::string& key) {
+    PlayerRow row = *store->LoadPlayer(playerId);
+    row.chips += amount;
+    row.version += 1;
+    Change change;
+    change.player = row;
+    change.ledger.push_back({playerId, amount, "test", key, 1});
+    change.reply = ReplyMemo{key, playerId, "{\"code\":0}", "", 1};
+    return change;
+  }
+  std::string path;
+  std::unique_ptr<Store> store;
+  std::int64_t playerId = 0;
+};
+
+TEST_F(SqliteStoreTest, FreshFileIsMigratedToTheLatestSchemaAndReopens) {
+  EXPECT_EQ(store->schemaVersion(), SqliteStore::latestSchemaVersion());
+  store->Apply(Pay(300, "k1"));
+  store.reset();
+  store = OpenSqliteStore(path);
+  EXPECT_EQ(store->schemaVersion(), SqliteStore::latestSchemaVersion());
+  EXPECT_EQ(store->LoadPlayer(playerId)->chips, 300);
+  EXPECT_EQ(store->LedgerSum(playerId), 300);
+}
+
+TEST_F(SqliteStoreTest, OlderSchemaIsMigratedAndNewerIsRefused) {
+  store.reset();
+  // A file left at schema 1: the report table of step 2 is missing until it is migrated.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE reports; PRAGMA user_version=1", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  store = OpenSqliteStore(path);
+  EXPECT_EQ(store->schemaVersion(), SqliteStore::latestSchemaVersion());
+  store->AddReport({"login", "1", "af", 0, "{}", 1});
+  EXPECT_EQ(store->CountReports("login"), 1);
+  EXPECT_EQ(store->LoadPlayer(playerId)->udid, "device-1");  // older data kept
+
+  store.reset();
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_THROW(OpenSqliteStore(path), std::runtime_error);
+}
+
+TEST_F(SqliteStoreTest, ChangesThatDoNotFitAreRolledBackWhole) {
+  store->Apply(Pay(100, "first"));
+  struct Case {
+    const char* name;
+    std::function<Change()> make;
+  } cases[] = {
+      {"balance not matching its ledger", [&] {
+         Change c = Pay(50, "a");
+         c.player->chips += 1;
+         return c;
+       }},
+      {"stale version", [&] {
+         Change c = Pay(50, "b");
+         c.player->version -= 1;
+         return c;
+       }},
+      {"answer memo already there", [&] { return Pay(50, "first"); }},
+      {"ledger rows without their player", [&] {
+         Change c = Pay(50, "c");
+         c.player.reset();
+         return c;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(store->Apply(c.make()), StoreConflict);
+    EXPECT_EQ(store->LoadPlayer(playerId)->chips, 100);
+    EXPECT_EQ(store->LoadPlayer(playerId)->version, 2);
+    EXPECT_EQ(store->Ledger(playerId).size(), 1u);
+  }
+  EXPECT_FALSE(store->FindReply("a"));
+}
+
+TEST_F(SqliteStoreTest, PlayersAreFoundByDeviceAndWechatAndCreatedOnce) {
+  PlayerRow again;
+  again.udid = "device-1";
+  again.state = "{}";
+  EXPECT_EQ(store->CreatePlayer(again), playerId);
+  PlayerRow wechat;
+  wechat.wechatId = "o123";
+  wechat.state = "{}";
+  auto id = store->CreatePlayer(wechat);
+  EXPECT_NE(id, playerId);
+  EXPECT_EQ(store->FindPlayerByWechat("o123"), id);
+  EXPECT_EQ(store->FindPlayerByDevice("device-1"), playerId);
+  EXPECT_FALSE(store->FindPlayerByDevice(""));
+  // Input is bound, never spliced into SQL.
+  EXPECT_FALSE(store->FindPlayerByDevice("' OR '1'='1"));
+}
+
+TEST_F(SqliteStoreTest, OldAnswersArePurgedAndRecentOnesKept) {
+  Change old = Pay(10, "old");
+  old.reply->at = 100;
+  store->Apply(old);
+  Change recent = Pay(10, "recent");
+  recent.reply->at = 1000;
+  store->Apply(recent);
+  EXPECT_EQ(store->PurgeReplies(500), 1);
+  EXPECT_FALSE(store->FindReply("old"));
+  EXPECT_TRUE(store->FindReply("recent"));
+  EXPECT_EQ(store->LedgerSum(playerId), 20);  // the ledger is never purged
+}
+
+TEST_F(SqliteStoreTest, RecentWorthIsTheMeanOfThePlayersRecentVideos) {
+  store->AddReport({"ad_worth", "", "af-1", 0.2, "{}", 100});
+  store->AddReport({"ad_worth", "", "af-1", 0.4, "{}", 200});
+  store->AddReport({"ad_worth", "", "af-2", 5.0, "{}", 200});
+  store->AddReport({"ad_worth", "", "af-1", 9.0, "{}", 10});  // too old
+  EXPECT_DOUBLE_EQ(store->RecentWorth("", "af-1", 50), 0.3);
+  EXPECT_DOUBLE_EQ(store->RecentWorth("", "af-3", 50), 0.0);
+}
+
+}  // namespace
+}  // namespace server
