@@ -1,0 +1,279 @@
+// Load generator for the game server: logs in many guests, starts their levels, then sends
+// pre-signed, all-distinct api/game/play reports over keep-alive connections and reports the
+// throughput and latency percentiles. With --static it fetches one URL path instead (the nginx
+// reference). Every request is signed with the client's wire library, exactly as the game does.
+//
+//   bench_server --port P [--connections 50] [--seconds 10] [--players 4000]
+//   bench_server --port P --static /index.html
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "client/net/wire/deployment_settings.h"
+#include "client/net/wire/json_interface.h"
+#include "client/net/wire/level_report.h"
+#include "client/net/wire/records.h"
+#include "client/net/wire/request_signer.h"
+#include "client/net/wire/url_codec.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One blocking keep-alive HTTP/1.1 connection.
+class Connection {
+ public:
+  explicit Connection(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~Connection() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+
+  // Sends the raw request and reads one whole answer; false on any transport fault.
+  bool RoundTrip(const std::string& request, std::string& body, int& status) {
+    for (std::size_t sent = 0; sent < request.size();) {
+      ssize_t n = send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += static_cast<std::size_t>(n);
+    }
+    std::size_t headerEnd;
+    while ((headerEnd = buffer_.find("\r\n\r\n")) == std::string::npos) {
+      if (!Fill()) return false;
+    }
+    status = std::atoi(buffer_.c_str() + 9);
+    std::size_t length = 0;
+    auto at = buffer_.find("ontent-Length:");
+    if (at == std::string::npos || at > headerEnd) at = buffer_.find("ontent-length:");
+    if (at != std::string::npos && at < headerEnd) length = std::strtoul(buffer_.c_str() + at + 14, nullptr, 10);
+    while (buffer_.size() < headerEnd + 4 + length) {
+      if (!Fill()) return false;
+    }
+    body = buffer_.substr(headerEnd + 4, length);
+    buffer_.erase(0, headerEnd + 4 + length);
+    return true;
+  }
+
+ private:
+  bool Fill() {
+    char chunk[16384];
+    ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+    if (n <= 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+std::string Post(const std::string& path, const std::string& body, const std::string& authorization) {
+  std::string request = "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  if (!authorization.empty()) request += "authorization: " + authorization + "\r\n";
+  request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+             std::to_string(body.size()) + "\r\n\r\n" + body;
+  return request;
+}
+
+std::string Signed(const std::string& path, wire::ParamMap params, const std::string& authorization,
+                   const std::string& udid, std::int64_t timestamp) {
+  wire::RequestSigner::AddServerCommonParams(params, "com.lunaveo.game", timestamp, 100, udid);
+  wire::RequestSigner::ServerSignature(authorization, params, wire::DeploymentSettings::Current().authKey);
+  return Post(path, wire::UrlCodec::EncodeForm(params), authorization);
+}
+
+struct Player {
+  std::string udid;
+  std::string token;
+  Game game;
+};
+
+struct Options {
+  int port = 0;
+  int connections = 50;
+  int seconds = 10;
+  int players = 4000;
+  std::string staticPath;
+};
+
+std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+// Logs in and starts the level of players [begin, end) over one connection.
+bool Prepare(int port, std::vector<Player>& players, std::size_t begin, std::size_t end) {
+  Connection connection(port);
+  if (!connection.ok()) return false;
+  wire::ParamMap login = {{"timezone", "Asia/Shanghai"}, {"source", "ocean"}, {"language", "zh"}, {"device_info", "bench"}};
+  for (std::size_t i = begin; i < end; ++i) {
+    Player& p = players[i];
+    std::string body;
+    int status = 0;
+    if (!connection.RoundTrip(Signed("api/user/guest", login, "", p.udid, Now()), body, status)) return false;
+    auto bean = JsonInterface::ToObject<ServerBean<LoginBean>>(body);
+    if (!bean || !bean->data) return false;
+    p.token = bean->data->authorization;
+    if (!connection.RoundTrip(Signed("api/game/start", {}, p.token, p.udid, Now()), body, status)) return false;
+    auto start = JsonInterface::ToObject<ServerBean<LifeGameBalance>>(body);
+    if (!start || !start->data || !start->data->game) return false;
+    p.game = *start->data->game;
+  }
+  return true;
+}
+
+// The k-th report of a player: a position short of the last (so the level never ends), the
+// cut counts and the timestamp varied so that no two reports are the same request.
+std::string Report(const Player& p, std::int64_t k, std::int64_t base) {
+  const int positions = std::max(1, p.game.count - 1);
+  constexpr int kVariants = 4;
+  const std::int64_t combos = static_cast<std::int64_t>(positions) * kVariants;
+  const int position = 1 + static_cast<int>(k % positions);
+  const int variant = static_cast<int>((k / positions) % kVariants);
+  wire::LevelCuts cuts;
+  cuts[position][1009] = 0;  // item 1009 sits in most groups; 0 cuts is always possible
+  if (variant > 0) cuts[position].clear();
+  wire::ParamMap report = {{"level", std::to_string(p.game.level)},
+                           {"position", std::to_string(position)},
+                           {"cut", variant < 2 ? wire::LevelReport::ToText(cuts) : "{}"},
+                           {"fixed_position", "0"},
+                           {"fixed_cut", variant == 3 ? "" : "{}"}};
+  return Signed("api/game/play", report, p.token, p.udid, base + k / combos);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string flag = argv[i], value = argv[i + 1];
+    if (flag == "--port") options.port = std::stoi(value);
+    else if (flag == "--connections") options.connections = std::stoi(value);
+    else if (flag == "--seconds") options.seconds = std::stoi(value);
+    else if (flag == "--players") options.players = std::stoi(value);
+    else if (flag == "--static") options.staticPath = value;
+  }
+  if (options.port == 0) {
+    std::fprintf(stderr, "usage: %s --port P [--connections N] [--seconds S] [--players N] [--static PATH]\n", argv[0]);
+    return 2;
+  }
+  const int C = options.connections;
+  // Pre-built requests per connection, so the timed loop only sends and reads.
+  std::vector<std::vector<std::string>> requests(C);
+  std::string label;
+  if (!options.staticPath.empty()) {
+    label = "GET " + options.staticPath;
+    for (auto& list : requests)
+      list.push_back("GET " + options.staticPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  } else {
+    label = "POST api/game/play";
+    std::vector<Player> players(options.players);
+    char udid[64];
+    const auto runId = Now();
+    for (int i = 0; i < options.players; ++i) {
+      std::snprintf(udid, sizeof udid, "bench-%lld-%d", static_cast<long long>(runId), i);
+      players[i].udid = udid;
+    }
+    std::vector<std::thread> prepare;
+    std::atomic<bool> failed{false};
+    for (int c = 0; c < C; ++c) {
+      std::size_t begin = players.size() * c / C, end = players.size() * (c + 1) / C;
+      prepare.emplace_back([&, begin, end] {
+        if (!Prepare(options.port, players, begin, end)) failed = true;
+      });
+    }
+    for (auto& t : prepare) t.join();
+    if (failed) {
+      std::fprintf(stderr, "setup failed: could not log the players in\n");
+      return 1;
+    }
+    // Enough distinct reports for the whole run at well above the target rate.
+    const std::int64_t base = Now();
+    const std::size_t perConnection = static_cast<std::size_t>(options.seconds + 2) * 60000 / C + 1000;
+    std::vector<std::thread> sign;
+    for (int c = 0; c < C; ++c) {
+      sign.emplace_back([&, c] {
+        std::size_t mine = players.size() * (c + 1) / C - players.size() * c / C;
+        std::size_t first = players.size() * c / C;
+        requests[c].reserve(perConnection);
+        for (std::size_t k = 0; k < perConnection; ++k)
+          requests[c].push_back(Report(players[first + k % mine], static_cast<std::int64_t>(k / mine), base));
+      });
+    }
+    for (auto& t : sign) t.join();
+  }
+
+  std::atomic<bool> timing{false}, done{false};
+  std::vector<std::vector<std::uint32_t>> latencies(C);  // microseconds
+  std::vector<std::size_t> refused(C, 0), faults(C, 0);
+  std::vector<std::thread> workers;
+  for (int c = 0; c < C; ++c) {
+    workers.emplace_back([&, c] {
+      Connection connection(options.port);
+      if (!connection.ok()) {
+        ++faults[c];
+        return;
+      }
+      std::string body;
+      int status = 0;
+      std::size_t next = 0;
+      latencies[c].reserve(1 << 20);
+      while (!done) {
+        const std::string& request = requests[c][next++ % requests[c].size()];
+        auto t0 = Clock::now();
+        if (!connection.RoundTrip(request, body, status)) {
+          ++faults[c];
+          return;
+        }
+        auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count();
+        if (!timing) continue;  // warm-up
+        latencies[c].push_back(static_cast<std::uint32_t>(us));
+        if (status != 200 || (options.staticPath.empty() && body.compare(0, 9, "{\"code\":0") != 0)) ++refused[c];
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  timing = true;
+  auto t0 = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
+  timing = false;
+  double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+  done = true;
+  for (auto& t : workers) t.join();
+
+  std::vector<std::uint32_t> all;
+  std::size_t bad = 0, broken = 0;
+  for (int c = 0; c < C; ++c) {
+    all.insert(all.end(), latencies[c].begin(), latencies[c].end());
+    bad += refused[c];
+    broken += faults[c];
+  }
+  std::sort(all.begin(), all.end());
+  auto pct = [&](double p) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))] / 1000.0; };
+  std::printf("%s: %zu requests in %.2f s over %d connections: %.0f requests/s, p50 %.3f ms, p99 %.3f ms, "
+              "max %.3f ms; non-success answers %zu, transport faults %zu\n",
+              label.c_str(), all.size(), elapsed, C, all.size() / elapsed, pct(0.50), pct(0.99),
+              all.empty() ? 0.0 : all.back() / 1000.0, bad, broken);
+  return bad == 0 && broken == 0 ? 0 : 1;
+}
