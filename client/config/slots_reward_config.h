@@ -9,6 +9,7 @@
 #include "client/config/player_counters.h"
 #include "client/config/reward_config.h"
 #include "client/config/slots_config.h"
+#include "engine/ui/sprite.h"
 
 class SlotsRewardConfig : public BaseAssetsConfig {
  public:
@@ -27,7 +28,7 @@ class SlotsRewardConfig : public BaseAssetsConfig {
 // The reel picture of one prize.
 struct SlotsRewardSpriteConfig {
   RewardConfig config;
-  std::string sprite;
+  engine::SpriteRef sprite;
 };
 
 using SlotsRewardConfigPtr = std::shared_ptr<SlotsRewardConfig>;
