@@ -8,6 +8,8 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <LinearMath/btConvexHullComputer.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -33,6 +35,46 @@ float MarginFor(const glm::vec3& size) {
   return std::clamp(smallest * 0.02f, 1e-4f, 0.04f);
 }
 
+// How much of a shape Bullet's margin-free support leaves out: boxes, spheres and capsules
+// keep their margin inside the true surface, hulls pad it outside.
+btScalar MarginInside(const btCollisionShape* s) {
+  switch (s->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+    case SPHERE_SHAPE_PROXYTYPE:
+    case CAPSULE_SHAPE_PROXYTYPE: return s->getMargin();
+    default: return 0;
+  }
+}
+
+// Separating-axis test of two oriented boxes (centre, axes as matrix columns, half sizes):
+// a cheap exact reject before the convex test.
+bool BoxesOverlap(const btVector3& ca, const btMatrix3x3& ra, const btVector3& ha, const btVector3& cb,
+                  const btMatrix3x3& rb, const btVector3& hb) {
+  const btMatrix3x3 r = ra.transposeTimes(rb);  // b's axes in a's frame
+  const btVector3 t = ra.transpose() * (cb - ca);
+  btScalar absR[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) absR[i][j] = btFabs(r[i][j]) + btScalar(1e-6);
+  for (int i = 0; i < 3; ++i) {
+    const btScalar rb2 = hb[0] * absR[i][0] + hb[1] * absR[i][1] + hb[2] * absR[i][2];
+    if (btFabs(t[i]) > ha[i] + rb2) return false;
+  }
+  for (int j = 0; j < 3; ++j) {
+    const btScalar ra2 = ha[0] * absR[0][j] + ha[1] * absR[1][j] + ha[2] * absR[2][j];
+    if (btFabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) > ra2 + hb[j]) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const btScalar ra2 = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
+      const btScalar rb2 = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
+      if (btFabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra2 + rb2) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 struct BodyEntry;
@@ -47,6 +89,11 @@ struct ColliderEntry {
   glm::vec3 offset{0.0f};    // shape centre in the object's frame, scaled
   glm::vec3 localCom{0.0f};  // centre of mass in the object's frame, scaled
   double volume = 0.0;
+  // Spheres in the shape's frame inside and around a hull, so most queries skip the exact test.
+  glm::vec3 sphereCenter{0.0f};
+  float innerRadius = 0.0f;
+  float outerRadius = 0.0f;
+  ColliderShape::Kind kind = ColliderShape::Kind::Box;
   const Mesh* mesh = nullptr;
   uint64_t meshVersion = 0;
   bool shapeDirty = true;
@@ -135,6 +182,9 @@ struct PhysicsWorld::Impl {
     e.offset = s.center * c->transform()->lossyScale();
     e.localCom = e.offset;
     e.mesh = nullptr;
+    e.kind = s.kind;
+    e.sphereCenter = glm::vec3(0.0f);
+    e.innerRadius = e.outerRadius = 0.0f;
     switch (s.kind) {
       case ColliderShape::Kind::Box: {
         const glm::vec3 half = glm::max(s.size * scale * 0.5f, glm::vec3(1e-5f));
@@ -148,6 +198,7 @@ struct PhysicsWorld::Impl {
         const float r = std::max(s.radius * std::max({scale.x, scale.y, scale.z}), 1e-5f);
         e.shape = std::make_unique<btSphereShape>(r);
         e.volume = 4.18879 * r * r * r;
+        e.innerRadius = e.outerRadius = r;
         break;
       }
       case ColliderShape::Kind::Capsule: {
@@ -171,15 +222,38 @@ struct PhysicsWorld::Impl {
           pts.reserve(mesh->vertices().size());
           for (const auto& v : mesh->vertices()) pts.push_back(ToBt(v * signedScale));
         }
-        if (pts.size() < 4) {
-          // Too little to enclose anything: a point-sized hull keeps the collider present.
+        btConvexHullComputer computer;
+        if (pts.size() >= 4) computer.compute(&pts[0].x(), sizeof(btVector3), static_cast<int>(pts.size()), 0, 0);
+        if (computer.vertices.size() < 4 || computer.faces.size() < 4) {
+          // Too little to enclose anything: a point-sized ball keeps the collider present.
+          e.kind = ColliderShape::Kind::Sphere;
           e.shape = std::make_unique<btSphereShape>(1e-4f);
+          e.innerRadius = e.outerRadius = 1e-4f;
           e.volume = 0.0;
           break;
         }
-        auto hull = std::make_unique<btConvexHullShape>(&pts[0].x(), static_cast<int>(pts.size()), sizeof(btVector3));
-        hull->optimizeConvexHull();
+        auto hull = std::make_unique<btConvexHullShape>(&computer.vertices[0].x(), computer.vertices.size(),
+                                                        sizeof(btVector3));
         hull->recalcLocalAabb();
+        {
+          btVector3 mid(0, 0, 0);
+          for (int k = 0; k < computer.vertices.size(); ++k) mid += computer.vertices[k];
+          mid /= btScalar(computer.vertices.size());
+          btScalar inner = BT_LARGE_FLOAT, outer = 0;
+          for (int k = 0; k < computer.vertices.size(); ++k) outer = std::max(outer, (computer.vertices[k] - mid).length());
+          for (int f = 0; f < computer.faces.size(); ++f) {
+            const btConvexHullComputer::Edge* edge = &computer.edges[computer.faces[f]];
+            const btVector3& a = computer.vertices[edge->getSourceVertex()];
+            const btVector3& b = computer.vertices[edge->getTargetVertex()];
+            const btVector3& c = computer.vertices[edge->getNextEdgeOfFace()->getTargetVertex()];
+            btVector3 n = (b - a).cross(c - a);
+            if (n.length2() <= SIMD_EPSILON) continue;
+            inner = std::min(inner, btFabs(n.normalized().dot(mid - a)));
+          }
+          e.sphereCenter = ToGlm(mid);
+          e.innerRadius = inner == BT_LARGE_FLOAT ? 0.0f : inner;
+          e.outerRadius = outer;
+        }
         btVector3 lo, hi;
         hull->getAabb(btTransform::getIdentity(), lo, hi);
         hull->setMargin(MarginFor(ToGlm(hi - lo)));
@@ -736,23 +810,43 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const glm::vec3& center, const g
   } candidates;
   impl_->broadphase.aabbTest(lo, hi, candidates);
 
-  struct Touches : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* query = nullptr;
-    std::vector<int> children;
-    bool any = false;
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                             const btCollisionObjectWrapper* w1, int, int i1) override {
-      const bool queryFirst = w0->getCollisionObject() == query;
-      const btCollisionObjectWrapper* other = queryFirst ? w1 : w0;
-      // A hull's margin pads it outwards; distances are measured to the padded surface.
-      const btCollisionShape* s = other->getCollisionShape();
-      const btScalar pad = s->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE ? s->getMargin() : btScalar(0);
-      if (cp.getDistance() + pad <= 0) {
-        any = true;
-        children.push_back(queryFirst ? i1 : i0);
-      }
-      return 0;
+  const btTransform& queryPose = query.getWorldTransform();
+  const btScalar queryInside = MarginInside(&box);
+  // Exact touch of the query box and one convex shape at `pose`: the margin-free distance,
+  // corrected by the margins each shape keeps inside its surface, is at most zero.
+  const btTransform queryInverse = queryPose.inverse();
+  // Distance from a point to the query box, measured in the box's frame.
+  auto boxDistance = [&](const btVector3& world) {
+    const btVector3 p = queryInverse * world;
+    const btVector3 d(std::max(btFabs(p.x()) - h.x, btScalar(0)), std::max(btFabs(p.y()) - h.y, btScalar(0)),
+                      std::max(btFabs(p.z()) - h.z, btScalar(0)));
+    return d.length();
+  };
+  auto touches = [&](const ColliderEntry& e, const btCollisionShape* shape, const btTransform& pose) {
+    if (e.kind == ColliderShape::Kind::Sphere) return boxDistance(pose.getOrigin()) <= e.outerRadius;
+    btVector3 lo, hi;
+    shape->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 localCenter = (lo + hi) * btScalar(0.5);
+    if (e.kind == ColliderShape::Kind::Box) {
+      // Two boxes: the separating-axis test is the exact answer.
+      btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      return BoxesOverlap(queryPose.getOrigin(), queryPose.getBasis(), ToBt(h), pose.getOrigin(), pose.getBasis(), half);
     }
+    if (!BoxesOverlap(queryPose.getOrigin(), queryPose.getBasis(), ToBt(h), pose * localCenter, pose.getBasis(),
+                      (hi - lo) * btScalar(0.5)))
+      return false;
+    if (e.kind == ColliderShape::Kind::ConvexMesh) {
+      const btScalar d = boxDistance(pose * ToBt(e.sphereCenter));
+      if (d <= e.innerRadius) return true;
+      if (d > e.outerRadius) return false;
+    }
+    if (!shape->isConvex()) return true;
+    btGjkEpaSolver2::sResults r;
+    const btVector3 guess = pose.getOrigin() - queryPose.getOrigin();
+    if (btGjkEpaSolver2::Distance(&box, queryPose, static_cast<const btConvexShape*>(shape), pose, guess, r))
+      return r.distance <= queryInside + MarginInside(shape) + btScalar(1e-6);
+    // Inside: the margin-free cores already overlap. A failed run means touching.
+    return true;
   };
 
   auto accept = [&](const Collider* c) {
@@ -764,23 +858,16 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const glm::vec3& center, const g
   for (btCollisionObject* obj : candidates.objects) {
     if (obj->getUserIndex() == kColliderObject) {
       Collider* c = static_cast<ColliderEntry*>(obj->getUserPointer())->collider;
-      if (!accept(c)) continue;
-      Touches t;
-      t.query = &query;
-      impl_->world.contactPairTest(&query, obj, t);
-      if (t.any) out.push_back(c);
+      const auto* e = static_cast<ColliderEntry*>(obj->getUserPointer());
+      if (accept(c) && touches(*e, obj->getCollisionShape(), obj->getWorldTransform())) out.push_back(c);
     } else if (obj->getUserIndex() == kBodyObject) {
       const auto* b = static_cast<BodyEntry*>(obj->getUserPointer());
-      if (std::none_of(b->children.begin(), b->children.end(), [&](const ColliderEntry* e) { return accept(e->collider); }))
-        continue;
-      Touches t;
-      t.query = &query;
-      impl_->world.contactPairTest(&query, obj, t);
-      if (!t.any) continue;
-      for (size_t k = 0; k < b->children.size(); ++k) {
-        const bool hit = b->children.size() == 1 ||
-                         std::find(t.children.begin(), t.children.end(), static_cast<int>(k)) != t.children.end();
-        if (hit && accept(b->children[k]->collider)) out.push_back(b->children[k]->collider);
+      if (!b->compound) continue;
+      for (size_t k = 0; k < b->children.size() && static_cast<int>(k) < b->compound->getNumChildShapes(); ++k) {
+        Collider* c = b->children[k]->collider;
+        if (!accept(c)) continue;
+        const btTransform pose = obj->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(k));
+        if (touches(*b->children[k], b->compound->getChildShape(static_cast<int>(k)), pose)) out.push_back(c);
       }
     }
   }
