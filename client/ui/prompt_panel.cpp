@@ -2,6 +2,7 @@
 
 #include "client/ui/ui_manager.h"
 #include "engine/core/object_ops.h"
+#include "engine/ui/button.h"
 #include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -22,4 +23,16 @@ void PromptPanel::OnCloned(const engine::CloneMap& map) {
   UIBase::OnCloned(map);
   map.Remap(content);
   map.Remap(text);
+  map.Remap(okButton);
+}
+
+void PromptPanel::SetOkButton(engine::Button* button) {
+  if (engine::Button* old = okButton.Get()) old->onClick.RemoveListener(this, &PromptPanel::OnOKClicked);
+  okButton = engine::Ref<engine::Button>(button);
+  if (button) button->onClick.AddListener(this, &PromptPanel::OnOKClicked);
+}
+
+// A copy made from the layout's template wires its own button.
+void PromptPanel::Awake() {
+  if (engine::Button* b = okButton.Get()) b->onClick.AddListener(this, &PromptPanel::OnOKClicked);
 }

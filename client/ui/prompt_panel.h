@@ -4,6 +4,7 @@
 #include "client/ui/ui_base.h"
 
 namespace engine {
+class Button;
 class Text;
 }
 
@@ -11,6 +12,10 @@ class PromptPanel : public engine::Behaviour<PromptPanel, UIBase> {
  public:
   engine::Ref<engine::RectTransform> content;  // holds the message; also what animates
   engine::Ref<engine::Text> text;
+  engine::Ref<engine::Button> okButton;  // its click closes the panel
+
+  void SetOkButton(engine::Button* button);
+  void Awake() override;
 
   // A text fills the message; anything else empties it.
   void OnShow(const std::any& data) override;

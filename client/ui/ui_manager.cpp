@@ -163,12 +163,19 @@ bool UIManager::IsBackEnabled() {
   return top != nullptr && top->IsBackEnable();
 }
 
+namespace {
+// Puts `t` directly beneath `current` in drawing order (its sibling just before it).
+void PlaceBelow(engine::Transform* t, engine::Transform* current) {
+  if (t == nullptr || t == current || t->parent() != current->parent()) return;
+  const int ci = current->GetSiblingIndex();
+  t->SetSiblingIndex(t->GetSiblingIndex() < ci ? ci - 1 : ci);
+}
+}  // namespace
+
 void UIManager::SetTitleSibing(engine::Transform* current) {
   if (current == nullptr) return;
-  const int index = current->GetSiblingIndex();
-  // Inserting at the panel's index pushes it up, so both end up drawn just beneath it.
-  if (engine::Image* b = back.Get()) b->transform()->SetSiblingIndex(index);
-  if (engine::Text* t = title.Get()) t->transform()->SetSiblingIndex(index);
+  if (engine::Image* b = back.Get()) PlaceBelow(b->transform(), current);
+  if (engine::Text* t = title.Get()) PlaceBelow(t->transform(), current);
 }
 
 void UIManager::ResetTitleSibing() {
