@@ -499,11 +499,11 @@ ModelDescriptionPtr CatalogueReader::ReadModel(const std::filesystem::path& mode
   if (const json* s = Find(root, "slicing")) ReadSlicing(*s, *m, where + ".slicing");
   if (const json* t = Find(root, "countText")) {
     Require(*t, where + ".countText");
-    CountTextSpec spec;
-    Get(*t, "position", spec.position, where + ".countText");
-    if (const json* c = Find(*t, "color")) spec.color = Color(*c, where + ".countText.color");
-    Get(*t, "size", spec.size, where + ".countText");
-    m->countText = spec;
+    CountTextLayout layout;
+    Get(*t, "position", layout.position, where + ".countText");
+    if (const json* c = Find(*t, "color")) layout.color = Color(*c, where + ".countText.color");
+    Get(*t, "size", layout.size, where + ".countText");
+    m->countText = layout;
   }
   const json& members = Array(root, "members", where);
   for (std::size_t i = 0; i < members.size(); ++i) {

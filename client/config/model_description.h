@@ -49,7 +49,7 @@ struct ModelPart {
 };
 
 // Where a flyer that needs several swipes shows the count still needed.
-struct CountTextSpec {
+struct CountTextLayout {
   glm::vec3 position{0.0f};
   glm::vec4 color{1.0f};
   float size = 0.08f;
@@ -79,7 +79,7 @@ struct ModelDescription {
   std::shared_ptr<FlyerConfig> flyerConfig;
   std::shared_ptr<FixityConfig> fixityConfig;
   std::shared_ptr<BossConfig> bossConfig;
-  std::optional<CountTextSpec> countText;
+  std::optional<CountTextLayout> countText;
   // Groups.
   std::vector<ModelMember> members;
   bool stop = false;  // a fixity group that holds the camera

@@ -315,14 +315,14 @@ std::string WriteCustom(Digits d, const Pattern& p) {
 }
 
 // A standard specifier is one letter and at most two digits ("F2", "D", "N0").
-bool IsStandard(std::string_view spec, char& letter, int& precision) {
-  if (spec.empty() || spec.size() > 3) return false;
-  const char c = spec[0];
+bool IsStandard(std::string_view specifier, char& letter, int& precision) {
+  if (specifier.empty() || specifier.size() > 3) return false;
+  const char c = specifier[0];
   if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
   precision = -1;
-  if (spec.size() > 1) {
+  if (specifier.size() > 1) {
     precision = 0;
-    for (char digit : spec.substr(1)) {
+    for (char digit : specifier.substr(1)) {
       if (digit < '0' || digit > '9') return false;
       precision = precision * 10 + (digit - '0');
     }
@@ -331,8 +331,8 @@ bool IsStandard(std::string_view spec, char& letter, int& precision) {
   return true;
 }
 
-[[noreturn]] void Unsupported(std::string_view spec) {
-  throw std::invalid_argument("unsupported number format \"" + std::string(spec) + "\"");
+[[noreturn]] void Unsupported(std::string_view specifier) {
+  throw std::invalid_argument("unsupported number format \"" + std::string(specifier) + "\"");
 }
 
 }  // namespace
@@ -390,11 +390,11 @@ std::string NumberFormat::Custom(std::int64_t value, std::string_view pattern) {
   return WriteCustom(FromInteger(value), ParsePattern(pattern));
 }
 
-std::string NumberFormat::Apply(double value, std::string_view spec) {
-  if (spec.empty()) return General(value);
+std::string NumberFormat::Apply(double value, std::string_view specifier) {
+  if (specifier.empty()) return General(value);
   char letter;
   int precision;
-  if (!IsStandard(spec, letter, precision)) return Custom(value, spec);
+  if (!IsStandard(specifier, letter, precision)) return Custom(value, specifier);
   switch (letter) {
     case 'F': return Fixed(value, precision < 0 ? 2 : precision);
     case 'N': {
@@ -406,21 +406,21 @@ std::string NumberFormat::Apply(double value, std::string_view spec) {
     }
     case 'G': return General(value, precision <= 0 ? 15 : precision);
     case 'R': return Shortest(value);
-    default: Unsupported(spec);
+    default: Unsupported(specifier);
   }
 }
 
-std::string NumberFormat::Apply(std::int64_t value, std::string_view spec) {
-  if (spec.empty()) return Decimal(value, 0);
+std::string NumberFormat::Apply(std::int64_t value, std::string_view specifier) {
+  if (specifier.empty()) return Decimal(value, 0);
   char letter;
   int precision;
-  if (!IsStandard(spec, letter, precision)) return Custom(value, spec);
+  if (!IsStandard(specifier, letter, precision)) return Custom(value, specifier);
   switch (letter) {
     case 'D': return Decimal(value, precision < 0 ? 0 : precision);
     case 'F': return Fixed(value, precision < 0 ? 2 : precision);
     case 'N': return WriteFixed(FromInteger(value), precision < 0 ? 2 : precision, true);
     case 'G':
     case 'R': return Decimal(value, 0);
-    default: Unsupported(spec);
+    default: Unsupported(specifier);
   }
 }

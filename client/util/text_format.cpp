@@ -41,24 +41,24 @@ bool ParseInt(std::string_view text, long& out) {
 
 }  // namespace
 
-std::string FormatArg::Write(std::string_view spec) const {
+std::string FormatArg::Write(std::string_view specifier) const {
   struct Writer {
-    std::string_view spec;
-    std::string operator()(std::int64_t v) const { return NumberFormat::Apply(v, spec); }
+    std::string_view specifier;
+    std::string operator()(std::int64_t v) const { return NumberFormat::Apply(v, specifier); }
     std::string operator()(std::uint64_t v) const {
-      if (v <= static_cast<std::uint64_t>(INT64_MAX)) return NumberFormat::Apply(static_cast<std::int64_t>(v), spec);
-      return spec.empty() ? std::to_string(v) : NumberFormat::Apply(static_cast<double>(v), spec);
+      if (v <= static_cast<std::uint64_t>(INT64_MAX)) return NumberFormat::Apply(static_cast<std::int64_t>(v), specifier);
+      return specifier.empty() ? std::to_string(v) : NumberFormat::Apply(static_cast<double>(v), specifier);
     }
     std::string operator()(bool v) const { return v ? "True" : "False"; }
     std::string operator()(float v) const {
-      return spec.empty() ? NumberFormat::Shortest(v) : NumberFormat::Apply(static_cast<double>(v), spec);
+      return specifier.empty() ? NumberFormat::Shortest(v) : NumberFormat::Apply(static_cast<double>(v), specifier);
     }
     std::string operator()(double v) const {
-      return spec.empty() ? NumberFormat::Shortest(v) : NumberFormat::Apply(v, spec);
+      return specifier.empty() ? NumberFormat::Shortest(v) : NumberFormat::Apply(v, specifier);
     }
     std::string operator()(const std::string& v) const { return v; }
   };
-  return std::visit(Writer{spec}, value_);
+  return std::visit(Writer{specifier}, value_);
 }
 
 std::string TextFormat::Format(std::string_view pattern, std::span<const FormatArg> args) {
@@ -92,7 +92,7 @@ std::string TextFormat::Format(std::string_view pattern, std::span<const FormatA
 
     const auto colon = item.find(':');
     const std::string_view head = item.substr(0, colon);
-    const std::string_view spec = colon == std::string_view::npos ? std::string_view{} : item.substr(colon + 1);
+    const std::string_view specifier = colon == std::string_view::npos ? std::string_view{} : item.substr(colon + 1);
     const auto comma = head.find(',');
     long index = 0;
     long alignment = 0;
@@ -102,7 +102,7 @@ std::string TextFormat::Format(std::string_view pattern, std::span<const FormatA
       Malformed(pattern, "an item has no valid alignment");
     if (static_cast<std::size_t>(index) >= args.size()) Malformed(pattern, "an index has no argument");
 
-    std::string text = args[static_cast<std::size_t>(index)].Write(spec);
+    std::string text = args[static_cast<std::size_t>(index)].Write(specifier);
     const std::size_t width = static_cast<std::size_t>(alignment < 0 ? -alignment : alignment);
     const std::size_t length = CharacterCount(text);
     if (length < width) {
