@@ -15,15 +15,17 @@ namespace engine {
 namespace {
 
 Engine* g_current = nullptr;
-// Made on first use when nothing else was built; replaced by the first Engine built.
-std::unique_ptr<Engine> g_default;
+// Made on first use when nothing else was built; replaced by the first Engine built. Never
+// freed at exit: static teardown order would let it outlive the logger its objects use.
+Engine* g_default = nullptr;
 
 }  // namespace
 
 Engine::Engine(ClockKind clock) {
-  if (g_current != nullptr && g_current == g_default.get()) {
-    std::unique_ptr<Engine> old = std::move(g_default);
-    old.reset();
+  if (g_current != nullptr && g_current == g_default) {
+    Engine* old = g_default;
+    g_default = nullptr;
+    delete old;
   }
   previous_ = g_current;
   g_current = this;
@@ -54,13 +56,34 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() {
-  if (g_current == nullptr) {
-    g_default = std::make_unique<Engine>(ClockKind::Virtual);
-  }
+  if (g_current == nullptr) g_default = new Engine(ClockKind::Virtual);
   return *g_current;
 }
 
 bool Engine::HasCurrent() { return g_current != nullptr; }
+
+void Engine::Reset() {
+  if (inFrame_) {
+    Log::Error("Engine::Reset inside a frame; ignored");
+    return;
+  }
+  Engine* previous = g_current;
+  g_current = this;
+  world_->DestroyEverything();
+  scheduler_->CancelAll();
+  while (!subsystems_.empty()) subsystems_.pop_back();
+  world_ = std::make_unique<World>(*scheduler_);
+  *scenes_ = SceneState{};
+  time_ = TimeState{};
+  screen_ = ScreenState{};
+  fixedAccumulator_ = 0;
+  paused_ = false;
+  focused_ = true;
+  if (clock_->IsVirtual()) clock_ = std::make_unique<VirtualClock>();
+  lastFrameClock_ = clock_->Now();
+  MainThread::Clear();
+  g_current = previous;
+}
 
 void Engine::Step(float dt) {
   if (dt < 0) dt = 0;

@@ -67,6 +67,11 @@ class Engine {
   static Engine& Current();
   static bool HasCurrent();
 
+  // Back to a fresh world: objects destroyed (with their callbacks), tasks and subsystems
+  // dropped, time, screen and scene state as new. Hooks added by code outside the
+  // subsystems stay.
+  void Reset();
+
   // Virtual clock: advances it by dt and runs one frame of that length.
   void Step(float dt = 1.0f / 60.0f);
   // Runs frames of frameDt until `seconds` have passed (the last frame takes the rest).

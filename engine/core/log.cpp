@@ -22,9 +22,11 @@ struct LogState {
   std::shared_ptr<spdlog::logger> logger = spdlog::stderr_color_mt("lunaveo");
 };
 
+// Never destroyed: code running during static teardown (worker threads, the default
+// engine) may still log.
 LogState& State() {
-  static LogState state;
-  return state;
+  static LogState* state = new LogState;
+  return *state;
 }
 
 spdlog::level::level_enum ToSpd(LogLevel level) {

@@ -18,9 +18,10 @@ struct Queue {
   std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
 };
 
+// Never destroyed: a worker may still post while the process exits.
 Queue& TheQueue() {
-  static Queue queue;
-  return queue;
+  static Queue* queue = new Queue;
+  return *queue;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
@@ -70,6 +71,34 @@ void Destroy(const Ref<T>& ref, float delaySeconds = 0) {
 }
 // Ends it now, with its callbacks. For tools and tests; game code uses Destroy.
 void DestroyImmediate(Object* object);
+
+// First live component of type T on an active object (or any object with includeInactive);
+// templates are never found. A linear search: keep it out of per-frame code.
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+  for (GameObject* go : GameObject::AllObjects()) {
+    if (!includeInactive && !go->activeInHierarchy()) continue;
+    for (const auto& c : go->components()) {
+      if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (includeInactive || c->isActiveAndEnabled() || std::is_same_v<T, Transform>) return t;
+      }
+    }
+  }
+  return nullptr;
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+  std::vector<T*> out;
+  for (GameObject* go : GameObject::AllObjects()) {
+    if (!includeInactive && !go->activeInHierarchy()) continue;
+    for (const auto& c : go->components()) {
+      if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (includeInactive || c->isActiveAndEnabled() || std::is_same_v<T, Transform>) out.push_back(t);
+      }
+    }
+  }
+  return out;
+}
 
 // The object's root survives scene loads from now on.
 void DontDestroyOnLoad(GameObject* object);

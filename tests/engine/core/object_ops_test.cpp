@@ -9,6 +9,7 @@
 #include "engine/core/object_ops.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
 
 namespace {
 
@@ -242,6 +243,43 @@ TEST_F(ObjectOpsTest, DestroyDuringOnDestroyAndCreationUnderDyingParentAreSafe) 
   EXPECT_FALSE(refB);
   EXPECT_EQ(GameObject::Find("orphan"), nullptr);
   EXPECT_TRUE(GameObject::AllObjects().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectOpsTest, FindObjectOfTypeSkipsInactiveUnlessAsked) {
+  auto* off = engine::GameObject::Create("off");
+  off->AddComponent<Plain>()->speed = 1;
+  off->SetActive(false);
+  EXPECT_EQ(engine::FindObjectOfType<Plain>(), nullptr);
+  EXPECT_NE(engine::FindObjectOfType<Plain>(true), nullptr);
+  engine::GameObject::Create("on")->AddComponent<Plain>()->speed = 2;
+  ASSERT_NE(engine::FindObjectOfType<Plain>(), nullptr);
+  EXPECT_FLOAT_EQ(engine::FindObjectOfType<Plain>()->speed, 2);
+  EXPECT_EQ(engine::FindObjectsOfType<Plain>(true).size(), 2u);
+}
+
+TEST(EngineResetTest, ResetGivesAFreshWorldAndKeepsWorking) {
+  engine::Engine eng;
+  struct Count : engine::Behaviour<Count> {
+    int* destroyed;
+    explicit Count(int* d) : destroyed(d) {}
+    void OnDestroy() override { ++*destroyed; }
+  };
+  int destroyed = 0;
+  engine::GameObject::Create("a")->AddComponent<Count>(&destroyed);
+  engine::Time::SetTimeScale(0.5f);
+  eng.StepFrames(3);
+  eng.Reset();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(engine::Time::frameCount(), 0);
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
+  EXPECT_TRUE(engine::GameObject::AllObjects().empty());
+  engine::GameObject::Create("b");
+  eng.Step();
+  EXPECT_NE(engine::GameObject::Find("b"), nullptr);
 }
 
 }  // namespace
