@@ -668,6 +668,9 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>()), en
                                 : 1.0f;
         for (auto& [r, b] : impl_->bodies) {
           if (!b->body || r->isKinematic() || r->interpolation() != RigidbodyInterpolation::Interpolate) continue;
+          // A transform moved by hand this frame wins over the blend: the next step teleports.
+          const Transform* t = r->transform();
+          if (b->written && (t->position() != b->writtenPos || t->rotation() != b->writtenRot)) continue;
           impl_->Write(*b, glm::mix(b->prevPos, b->curPos, alpha), glm::slerp(b->prevRot, b->curRot, alpha));
         }
       },

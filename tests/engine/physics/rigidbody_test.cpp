@@ -177,6 +177,31 @@ TEST_F(RigidbodyTest, MovingADynamicBodyByHandTeleportsItKeepingItsVelocity) {
   EXPECT_NEAR(go->transform()->position().z, 0.2f, 1e-3f) << "moves on from where it was put";
 }
 
+// Game code places pieces in Update; the drawn blend must not undo that.
+TEST_F(RigidbodyTest, HandPlacedInterpolatedBodiesStayWhereTheyWerePut) {
+  struct Placer : Behaviour<Placer> {
+    bool place = false;
+    void Update() override {
+      if (!place) return;
+      transform()->SetPosition({0, 50, 0});
+      place = false;
+    }
+  };
+  GameObject* go = MakeBox("piece", {0, 0, 0}, {1, 1, 1});
+  auto* body = go->AddComponent<Rigidbody>();
+  body->SetInterpolation(RigidbodyInterpolation::Interpolate);
+  body->SetUseGravity(false);
+  body->SetVelocity({1, 0, 0});
+  auto* placer = go->AddComponent<Placer>();
+  eng.StepFor(0.2);
+  placer->place = true;
+  eng.Step();
+  EXPECT_EQ(go->transform()->position().y, 50.0f) << "the placement survives its own frame";
+  eng.StepFor(0.2);
+  EXPECT_NEAR(go->transform()->position().y, 50.0f, 1e-4f);
+  EXPECT_GT(go->transform()->position().x, 0.05f) << "and the body moves on from there";
+}
+
 TEST_F(RigidbodyTest, KinematicBodiesFollowTheirTransform) {
   GameObject* go = MakeBox("lift", {0, 0, 0}, {1, 1, 1});
   auto* body = go->AddComponent<Rigidbody>();
