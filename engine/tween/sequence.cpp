@@ -47,6 +47,14 @@ void SequenceCore::OnLoopRestart() {
   shownTime_ = 0;
 }
 
+void SequenceCore::OnRewind() {
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    it->fired = false;
+    if (it->tween && it->tween->started) it->tween->Rewind();
+  }
+  shownTime_ = 0;
+}
+
 void SequenceCore::ApplyTo(double time) {
   if (time >= shownTime_) {
     for (size_t i = 0; i < items.size() && !killed; ++i) {

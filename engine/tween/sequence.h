@@ -30,6 +30,7 @@ class SequenceCore final : public TweenCore {
   bool TargetAlive() const override;
   void Apply(float eased, int loopIndex, bool forward) override;
   void OnLoopRestart() override;
+  void OnRewind() override;
 
   // Places an item, keeping items ordered by start time (stable for equal starts).
   void Place(Item item);

@@ -92,7 +92,7 @@ void TweenCore::Rewind() {
   delayElapsed = 0;
   complete = false;
   shownLoop = 0;
-  OnLoopRestart();
+  OnRewind();
 }
 
 void TweenCore::Kill(bool completeFirst) {

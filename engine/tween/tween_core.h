@@ -73,8 +73,10 @@ class TweenCore {
   virtual void Startup() {}
   // Applies eased progress of one loop (0..1, overshooting for back and elastic curves).
   virtual void Apply(float eased, int loopIndex, bool forward) = 0;
-  // A sequence resets its per-loop bookkeeping here.
+  // A sequence finishes the loop that ended and puts its parts back to their start here.
   virtual void OnLoopRestart() {}
+  // A sequence puts its parts back to their start here, firing nothing.
+  virtual void OnRewind() {}
 
  protected:
   void EnsureStarted();

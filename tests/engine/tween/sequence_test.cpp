@@ -236,3 +236,22 @@ TEST_F(SequenceTest, PartOfASequenceIgnoresDirectControlAndCannotJoinTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SequenceTest, RestartingASequenceHalfWayFiresNothingAhead) {
+  auto seq = Tweens::Sequence()
+                 .Append(Tweens::MoveX(a, 1, 1).SetEase(Ease::Linear))
+                 .AppendCallback([&] { log.push_back("middle"); })
+                 .Append(Tweens::MoveX(a, 3, 1).SetEase(Ease::Linear))
+                 .SetAutoKill(false);
+  Steps(0.5);
+  seq.Restart();
+  EXPECT_TRUE(log.empty()) << "the callback ahead of the restart point must not fire";
+  EXPECT_FLOAT_EQ(a->position().x, 0.0f);
+  Steps(1.5);
+  EXPECT_EQ(log, (std::vector<std::string>{"middle"}));
+  EXPECT_NEAR(a->position().x, 2.0f, 1e-4);
+}
+
+}  // namespace
