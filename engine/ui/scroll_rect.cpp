@@ -158,7 +158,9 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData& e) { velocity_ = gl
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
   if (!isActiveAndEnabled() || !content()) return;
-  pointerStart_ = LocalCursor(e.position);
+  // From the press, not from where the drag threshold was crossed, so the content stays
+  // under the finger.
+  pointerStart_ = LocalCursor(e.pressPosition);
   contentStart_ = content()->anchoredPosition();
   dragging_ = true;
 }

@@ -1,6 +1,7 @@
 #include "engine/ui/ui_system.h"
 
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -77,6 +78,22 @@ UISystem::UISystem(Engine& engine) : engine_(engine), eventSystem_(std::make_uni
   hooks_.push_back(engine_.AddHook(FramePhase::EarlyUpdate, [this] { eventSystem_->Process(); }, -100));
   hooks_.push_back(engine_.AddHook(FramePhase::LateUpdate, [this] { UpdateCanvases(); }, 1000));
   renderPass_ = engine_.GetSubsystem<RenderSystem>().AddPass([this](Renderer& r) { Render(r); }, 1000);
+  // The pointer is mouse button 0, which the first touch also drives.
+  eventSystem_->SetPointerSource([] {
+    PointerSample s;
+    s.down = Input::GetMouseButtonDown(0);
+    s.held = Input::GetMouseButton(0);
+    s.up = Input::GetMouseButtonUp(0);
+    s.position = glm::vec2(Input::mousePosition());
+    return s;
+  });
+  // Game code asks the input module whether a touch belongs to the UI; the answer is the
+  // running engine's raycast, looked up on each call so no engine outlives its query.
+  Input::SetOverUIQuery([](const glm::vec2& p, int) {
+    if (!Engine::HasCurrent()) return false;
+    UISystem* ui = Engine::Current().FindSubsystem<UISystem>();
+    return ui != nullptr && ui->RaycastTop(p) != nullptr;
+  });
 }
 
 UISystem::~UISystem() = default;
