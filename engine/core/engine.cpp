@@ -142,7 +142,7 @@ Engine::HookId Engine::AddHook(FramePhase phase, std::function<void()> hook, int
   const HookId id = nextHook_++;
   // Insert after every hook of the same or lower order, keeping registration order.
   auto it = std::upper_bound(list.begin(), list.end(), order, [](int o, const Hook& h) { return o < h.order; });
-  list.insert(it, Hook{id, order, std::move(hook)});
+  list.insert(it, Hook{id, order, std::make_shared<std::function<void()>>(std::move(hook))});
   return id;
 }
 
@@ -169,8 +169,8 @@ void Engine::RunHooks(FramePhase phase) {
   const size_t count = list.size();
   for (size_t i = 0; i < count && i < list.size(); ++i) {
     if (list[i].removed) continue;
-    auto fn = list[i].fn;  // the list may grow while it runs
-    fn();
+    std::shared_ptr<std::function<void()>> fn = list[i].fn;  // the list may grow while it runs
+    (*fn)();
   }
   --hookDepth_;
   if (hookDepth_ == 0 && hooksRemoved_) {

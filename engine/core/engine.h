@@ -133,7 +133,8 @@ class Engine {
   struct Hook {
     HookId id;
     int order;
-    std::function<void()> fn;
+    // Shared so that a running hook survives the list growing under it.
+    std::shared_ptr<std::function<void()>> fn;
     bool removed = false;
   };
 

@@ -138,8 +138,7 @@ void Scheduler::Finish(Task& task) {
     task.routine = nullptr;
     h.destroy();
   }
-  task.action = nullptr;
-  task.condition = nullptr;
+  // The callables stay until the task is erased: Finish may run inside one of them.
 }
 
 // Resumes one coroutine of a task's chain; a task cancelled from inside its own code is
@@ -218,14 +217,12 @@ void Scheduler::Step() {
           task.target += task.interval;
           // After a stall it fires once, not once per missed interval.
           if (task.target <= now) task.target = now + task.interval;
-          auto action = task.action;
-          action();
+          task.action();
         }
         break;
       }
       case Task::Kind::EveryFrame: {
-        auto action = task.condition;
-        if (!action()) Finish(task);
+        if (!task.condition()) Finish(task);
         break;
       }
       case Task::Kind::WhenTrue:

@@ -115,3 +115,37 @@ TEST_F(TimeTest, NewEngineIsAFreshWorld) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RealClockTest, RunLoopsUntilToldToStopAndMeasuresFrames) {
+  engine::Engine eng(engine::ClockKind::Real);
+  EXPECT_EQ(eng.virtualClock(), nullptr);
+  engine::Time::SetTargetFrameRate(0);  // unpaced: no sleeping in tests
+  int frames = 0;
+  eng.AddHook(engine::FramePhase::EndOfFrame, [&] { ++frames; });
+  eng.Run([&] { return frames < 5; });
+  EXPECT_EQ(frames, 5);
+  EXPECT_EQ(engine::Time::frameCount(), 5);
+  EXPECT_GE(engine::Time::unscaledDeltaTime(), 0.0f);
+  EXPECT_GE(engine::Time::realtimeSinceStartupAsDouble(), engine::Time::unscaledTimeAsDouble());
+}
+
+TEST(HookTest, HooksRunByOrderAndMayRemoveThemselves) {
+  engine::Engine eng;
+  std::vector<int> seen;
+  engine::Engine::HookId self = 0;
+  eng.AddHook(engine::FramePhase::Update, [&] { seen.push_back(2); }, 5);
+  self = eng.AddHook(engine::FramePhase::Update, [&] {
+    seen.push_back(1);
+    eng.RemoveHook(self);
+    eng.AddHook(engine::FramePhase::Update, [&] { seen.push_back(3); }, 9);
+  }, -1);
+  eng.Step();
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+  seen.clear();
+  eng.Step();
+  EXPECT_EQ(seen, (std::vector<int>{2, 3}));
+}
+
+}  // namespace
