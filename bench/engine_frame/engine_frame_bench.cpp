@@ -2,13 +2,29 @@
 // frame) and 1,000 running tweens, on the virtual clock. The goal is at most 1 ms a frame.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/tween/tweens.h"
+
+// Counts heap allocations, to show what a steady frame allocates.
+namespace {
+std::atomic<long long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -61,7 +77,14 @@ void RunFrames(benchmark::State& state, int roots, int children, bool readWorldM
     });
   }
   eng.StepFrames(5);  // past Start and the first tween frame
-  for (auto _ : state) eng.Step(1.0f / 60.0f);
+  const long long before = g_allocations.load();
+  long long frames = 0;
+  for (auto _ : state) {
+    eng.Step(1.0f / 60.0f);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      frames > 0 ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames) : 0.0;
   state.counters["objects"] = static_cast<double>(engine::GameObject::AllObjects().size());
   state.counters["tweens"] = static_cast<double>(engine::Tweens::TotalActiveTweens());
   benchmark::DoNotOptimize(sink);
