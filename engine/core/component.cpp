@@ -1,5 +1,9 @@
 #include "engine/core/component.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scheduler.h"
@@ -52,8 +56,19 @@ void Component::StopCoroutine(TaskHandle handle) { Scheduler::Current().Cancel(h
 
 void Component::StopAllCoroutines() { Scheduler::Current().CancelOwner(this); }
 
+namespace {
+std::string Demangle(const char* name) {
+  int status = 0;
+  char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  std::string out = (status == 0 && readable != nullptr) ? readable : name;
+  std::free(readable);
+  return out;
+}
+}  // namespace
+
 void LogCloneRefused(const char* actual, const char* expected) {
-  Log::Error("Instantiate: component of type {} cannot be copied as {}; give it its own Clone", actual, expected);
+  Log::Error("Instantiate: component of type {} cannot be copied as {}; give it its own Clone", Demangle(actual),
+             Demangle(expected));
 }
 
 }  // namespace engine

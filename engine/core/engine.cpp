@@ -48,7 +48,7 @@ Engine::~Engine() {
   g_current = this;
   world_->DestroyEverything();
   scheduler_->CancelAll();
-  while (!subsystems_.empty()) subsystems_.pop_back();
+  DestroySubsystems();
   world_.reset();
   scheduler_.reset();
   MainThread::Clear();
@@ -62,6 +62,16 @@ Engine& Engine::Current() {
 
 bool Engine::HasCurrent() { return g_current != nullptr; }
 
+void Engine::DestroySubsystems() {
+  // Newest first; each is taken out of the list before it dies, so a destructor that asks
+  // for another subsystem never sees the list move under it.
+  while (!subsystems_.empty()) {
+    std::unique_ptr<Subsystem> last = std::move(subsystems_.back().second);
+    subsystems_.pop_back();
+    last.reset();
+  }
+}
+
 void Engine::Reset() {
   if (inFrame_) {
     Log::Error("Engine::Reset inside a frame; ignored");
@@ -71,7 +81,7 @@ void Engine::Reset() {
   g_current = this;
   world_->DestroyEverything();
   scheduler_->CancelAll();
-  while (!subsystems_.empty()) subsystems_.pop_back();
+  DestroySubsystems();
   world_ = std::make_unique<World>(*scheduler_);
   *scenes_ = SceneState{};
   time_ = TimeState{};

@@ -129,6 +129,7 @@ class Engine {
  private:
   void RunFrameWithDelta(double dt);
   void RunHooks(FramePhase phase);
+  void DestroySubsystems();
 
   struct Hook {
     HookId id;
