@@ -21,6 +21,16 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 
 Component::~Component() = default;
 
+const std::string& Component::name() const { return gameObject_ ? gameObject_->name() : Object::name(); }
+
+void Component::SetName(std::string name) {
+  if (gameObject_ != nullptr) {
+    gameObject_->SetName(std::move(name));
+  } else {
+    Object::SetName(std::move(name));
+  }
+}
+
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
 const std::string& Component::tag() const { return gameObject_ ? gameObject_->tag() : kNoTag; }

@@ -53,6 +53,9 @@ class Component : public Object {
 
   GameObject* gameObject() const { return gameObject_; }
   Transform* transform() const;
+  // As in Unity, a component's name is its object's name (its own until it is attached).
+  const std::string& name() const;
+  void SetName(std::string name);
   const std::string& tag() const;
   bool CompareTag(std::string_view tag) const;
 

@@ -12,7 +12,9 @@
 // WaitForSecondsRealtime, WaitUntil, WaitWhile, and another Routine (runs it to its end
 // first, its first part at once). Every wait lasts at least until the next frame. A
 // routine's locals live in its frame, which is destroyed when the routine ends, is
-// cancelled, or its owner dies; capture Refs rather than raw pointers.
+// cancelled, or its owner dies; capture Refs rather than raw pointers. Write routines as
+// functions or member functions taking their inputs as parameters: a capturing lambda
+// used as a coroutine loses its captures as soon as the lambda object goes away.
 #pragma once
 
 #include <coroutine>

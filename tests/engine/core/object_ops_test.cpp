@@ -283,3 +283,16 @@ TEST(EngineResetTest, ResetGivesAFreshWorldAndKeepsWorking) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectOpsTest, ComponentNameIsItsObjectsName) {
+  auto* go = engine::GameObject::Create("Player");
+  auto* p = go->AddComponent<Plain>();
+  EXPECT_EQ(p->name(), "Player");
+  p->SetName("Hero");
+  EXPECT_EQ(go->name(), "Hero");
+  EXPECT_EQ(go->transform()->name(), "Hero");
+}
+
+}  // namespace
