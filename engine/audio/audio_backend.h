@@ -40,6 +40,7 @@ class AudioBackend {
 class NullAudioBackend final : public AudioBackend {
  public:
   explicit NullAudioBackend(std::function<double()> clock = {});
+  ~NullAudioBackend() override;
   const char* name() const override { return "null"; }
   VoiceId CreateVoice() override;
   void DestroyVoice(VoiceId voice) override;

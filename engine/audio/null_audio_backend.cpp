@@ -19,6 +19,8 @@ struct NullAudioBackend::Voice {
 
 NullAudioBackend::NullAudioBackend(std::function<double()> clock) : clock_(std::move(clock)) {}
 
+NullAudioBackend::~NullAudioBackend() = default;
+
 double NullAudioBackend::Now() const {
   return clock_ ? clock_() : Time::realtimeSinceStartupAsDouble();
 }
