@@ -114,6 +114,7 @@ struct ScriptedServer::Impl {
   std::map<std::string, std::deque<ScriptedReply>> queued;
   std::map<std::string, ScriptedReply> standing;
   std::map<std::string, Handler> handlers;
+  std::optional<ScriptedReply> fallback;
   bool held = false;
   std::size_t answered = 0;
   std::vector<std::shared_ptr<tcp::socket>> sockets;
@@ -191,6 +192,8 @@ ScriptedReply ScriptedServer::Impl::Serve(const http::request<http::string_body>
       handler = hit->second;
     } else if (auto sit = standing.find(key); sit != standing.end()) {
       reply = sit->second;
+    } else if (fallback) {
+      reply = fallback;
     }
   }
   if (!reply && handler) reply = handler(rec);
@@ -253,6 +256,11 @@ void ScriptedServer::SetReply(const std::string& path, ScriptedReply reply) {
 void ScriptedServer::SetHandler(const std::string& path, Handler handler) {
   std::lock_guard lock(impl_->mutex);
   impl_->handlers[path] = std::move(handler);
+}
+
+void ScriptedServer::SetFallback(ScriptedReply reply) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->fallback = std::move(reply);
 }
 
 void ScriptedServer::Hold() {

@@ -58,6 +58,8 @@ class ScriptedServer {
   void Enqueue(const std::string& path, ScriptedReply reply);
   void SetReply(const std::string& path, ScriptedReply reply);
   void SetHandler(const std::string& path, Handler handler);
+  // The reply for every path that has nothing scripted (instead of 404).
+  void SetFallback(ScriptedReply reply);
 
   // While held, requests are recorded at once but answered only after Release().
   void Hold();
