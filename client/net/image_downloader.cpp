@@ -83,7 +83,8 @@ void ImageDownloader::Load(engine::Image* image, const std::string& url, bool re
     engine::Image* live = ref.Get();
     if (live == nullptr || sprite == nullptr) return;
     live->SetSprite(sprite);
-    if (resize) live->rectTransform()->SetSizeDelta(sprite->size());
+    engine::RectTransform* rect = live->rectTransform();
+    if (resize && rect != nullptr) rect->SetSizeDelta(sprite->size());
   });
 }
 
@@ -94,7 +95,7 @@ void ImageDownloader::Load(engine::Image* image, const std::string& url, float w
     engine::Image* live = ref.Get();
     if (live == nullptr || sprite == nullptr) return;
     live->SetSprite(sprite);
-    live->rectTransform()->SetSizeDelta(glm::vec2(width, height));
+    if (engine::RectTransform* rect = live->rectTransform()) rect->SetSizeDelta(glm::vec2(width, height));
   });
 }
 

@@ -188,8 +188,13 @@ TEST_F(ImageDownloaderTest, ReleaseForgetsTheTextureSoTheNextLoadReadsTheDisk) {
 TEST_F(ImageDownloaderTest, LoadIntoAnImageSetsTheSpriteAndSize) {
   server.SetReply("i.png", {200, Png(12, 9), "image/png"});
   const std::string url = server.Url("i.png");
-  auto* native = engine::GameObject::Create("native")->AddComponent<engine::Image>();
-  auto* fixed = engine::GameObject::Create("fixed")->AddComponent<engine::Image>();
+  auto make = [](const char* name) {
+    engine::GameObject* go = engine::GameObject::Create(name);
+    go->AddComponent<engine::RectTransform>();
+    return go->AddComponent<engine::Image>();
+  };
+  auto* native = make("native");
+  auto* fixed = make("fixed");
   ImageDownloader::Load(native, url, true);
   ImageDownloader::Load(fixed, url, 40.0f, 30.0f);
   ASSERT_TRUE(PumpUntil([&] { return native->sprite() != nullptr && fixed->sprite() != nullptr; }));
