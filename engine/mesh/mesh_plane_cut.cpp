@@ -48,21 +48,45 @@ class Cutter {
       dist_[i] = d;
       side_[i] = static_cast<int8_t>((d > eps) - (d < -eps));
     }
-    for (Piece* p : {&up_, &lo_}) {
+    size_t above = 0, on = 0;
+    for (size_t i = 0; i < nv; ++i) {
+      above += side_[i] > 0;
+      on += side_[i] == 0;
+    }
+    const size_t below = nv - above - on;
+    // Room for the cut points too: a cut crosses about as many edges as the root of the count.
+    const size_t slack = 2 * static_cast<size_t>(std::sqrt(static_cast<double>(nv))) + 64 + on;
+    upShare_ = nv ? static_cast<double>(above + on) / nv : 0.5;
+    loShare_ = nv ? static_cast<double>(below + on) / nv : 0.5;
+    const size_t counts[2] = {above + slack, below + slack};
+    Piece* pieces[2] = {&up_, &lo_};
+    for (int k = 0; k < 2; ++k) {
+      Piece* p = pieces[k];
       p->map.assign(nv, -1);
-      p->pos.reserve(nv / 2 + 16);
-      if (hasN_) p->nrm.reserve(nv / 2 + 16);
-      if (hasUV_) p->uv.reserve(nv / 2 + 16);
-      if (hasC_) p->col.reserve(nv / 2 + 16);
+      p->pos.reserve(counts[k]);
+      if (hasN_) p->nrm.reserve(counts[k]);
+      if (hasUV_) p->uv.reserve(counts[k]);
+      if (hasC_) p->col.reserve(counts[k]);
       p->tris.resize(static_cast<size_t>(m.subMeshCount()));
+    }
+    // Vertices off the plane belong to one piece whatever triangles use them: copy them in one
+    // sweep. Those on the plane may serve both and are taken when a triangle needs them.
+    for (size_t i = 0; i < nv; ++i) {
+      if (side_[i] == 0) continue;
+      Piece& p = side_[i] > 0 ? up_ : lo_;
+      p.map[i] = static_cast<int32_t>(p.pos.size());
+      p.pos.push_back(v_[i]);
+      if (hasN_) p.nrm.push_back(m.normals()[i]);
+      if (hasUV_) p.uv.push_back(m.uv()[i]);
+      if (hasC_) p.col.push_back(m.colors()[i]);
     }
   }
 
   std::optional<MeshCutPieces> Run(int capSubMesh) {
     for (int s = 0; s < m_.subMeshCount(); ++s) {
       const auto& t = m_.GetTriangles(s);
-      up_.tris[s].reserve(t.size() / 2 + 32);
-      lo_.tris[s].reserve(t.size() / 2 + 32);
+      up_.tris[s].reserve(static_cast<size_t>(t.size() * upShare_ * 1.1) + 96);
+      lo_.tris[s].reserve(static_cast<size_t>(t.size() * loShare_ * 1.1) + 96);
       for (size_t i = 0; i + 2 < t.size(); i += 3) Triangle(s, t[i], t[i + 1], t[i + 2]);
     }
     if (up_.triangleCount == 0 || lo_.triangleCount == 0) return std::nullopt;
@@ -333,6 +357,7 @@ class Cutter {
   bool hasN_, hasUV_, hasC_;
   std::vector<float> dist_;
   std::vector<int8_t> side_;
+  double upShare_ = 0.5, loShare_ = 0.5;
   Piece up_, lo_;
   std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> edges_;
 };
