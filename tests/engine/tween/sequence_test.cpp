@@ -255,3 +255,24 @@ TEST_F(SequenceTest, RestartingASequenceHalfWayFiresNothingAhead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SequenceTest, SpinnerTurnsBeyond360ForeverWhileTheGameIsPaused) {
+  Tweens::LocalRotate(a, {0, 0, -360}, 2, RotateMode::FastBeyond360)
+      .SetEase(Ease::Linear)
+      .SetLoops(-1)
+      .SetUpdate(true);
+  engine::Time::SetTimeScale(0);
+  const float expected[] = {270, 180, 90};  // -90, -180, -270 as stored angles
+  for (float z : expected) {
+    Steps(0.5);
+    EXPECT_NEAR(a->localEulerAngles().z, z, 0.05f);
+  }
+  Steps(0.5);  // 2 s: a whole turn, and it starts over
+  Steps(0.5);
+  EXPECT_NEAR(a->localEulerAngles().z, 270, 0.05f);
+  EXPECT_TRUE(Tweens::IsTweening(a));
+}
+
+}  // namespace
