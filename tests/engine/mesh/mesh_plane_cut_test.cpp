@@ -131,6 +131,11 @@ TEST(MeshPlaneCutTest, PlaneThatMissesOrOnlyTouchesGivesNothing) {
   for (const auto& p : misses) EXPECT_FALSE(MeshPlaneCut::Cut(box, p.point, p.normal).has_value());
   EXPECT_FALSE(MeshPlaneCut::Cut(Mesh(), {0, 0, 0}, {0, 1, 0}).has_value());
   EXPECT_FALSE(MeshPlaneCut::Cut(box, {0, 0, 0}, {0, 0, 0}).has_value()) << "no direction, no plane";
+  Mesh broken = box;
+  std::vector<uint32_t> tri = broken.GetTriangles(0);
+  tri[4] = 9999;
+  broken.SetTriangles(tri, 0);
+  EXPECT_FALSE(MeshPlaneCut::Cut(broken, {0, 0, 0}, {0, 1, 0}).has_value()) << "an index past the vertices";
 }
 
 // Planes through existing vertices and edges, and vertices a hair off the plane, must neither
