@@ -35,9 +35,22 @@ int Canvas::renderOrder() const {
   return parent ? parent->renderOrder() : sortingOrder_;
 }
 
-void Canvas::OnEnable() { UISystem::Current().AddCanvas(this); }
+void Canvas::OnEnable() {
+  UISystem& ui = UISystem::Current();
+  ui.AddCanvas(this);
+  ui.Enroll<Canvas>(this, &UISystem::Node::canvas, true);
+}
 
-void Canvas::OnDisable() { UISystem::Current().RemoveCanvas(this); }
+void Canvas::OnDisable() {
+  UISystem& ui = UISystem::Current();
+  ui.RemoveCanvas(this);
+  ui.Enroll<Canvas>(this, &UISystem::Node::canvas, false);
+}
+
+void CanvasGroup::OnEnable() { UISystem::Current().Enroll<CanvasGroup>(this, &UISystem::Node::group, true); }
+void CanvasGroup::OnDisable() { UISystem::Current().Enroll<CanvasGroup>(this, &UISystem::Node::group, false); }
+void RectMask2D::OnEnable() { UISystem::Current().Enroll<RectMask2D>(this, &UISystem::Node::mask, true); }
+void RectMask2D::OnDisable() { UISystem::Current().Enroll<RectMask2D>(this, &UISystem::Node::mask, false); }
 
 void Canvas::OnCloned(const CloneMap& map) {
   fitted_ = {-1, -1};

@@ -70,6 +70,8 @@ class CanvasGroup : public Behaviour<CanvasGroup> {
   bool interactable = true;
   bool blocksRaycasts = true;
   bool ignoreParentGroups = false;
+  void OnEnable() override;
+  void OnDisable() override;
   uint32_t UpdatePhases() const override { return 0; }
 
  private:
@@ -80,6 +82,8 @@ class CanvasGroup : public Behaviour<CanvasGroup> {
 // their viewport.
 class RectMask2D : public Behaviour<RectMask2D> {
  public:
+  void OnEnable() override;
+  void OnDisable() override;
   uint32_t UpdatePhases() const override { return 0; }
 };
 

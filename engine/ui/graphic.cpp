@@ -3,6 +3,7 @@
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -23,7 +24,14 @@ void VertexHelper::AddRect(const Rect& r, const glm::vec4& color, const Rect& uv
 }
 
 Graphic::Graphic(const Graphic& other)
-    : Component(other), color_(other.color_), raycastTarget_(other.raycastTarget_) {}
+    : Component(other), color_(other.color_), raycastTarget_(other.raycastTarget_) {}  // rect_ found anew
+
+void Graphic::OnEnable() {
+  dirty_ = true;
+  UISystem::Current().Enroll<Graphic>(this, &UISystem::Node::graphic, true);
+}
+
+void Graphic::OnDisable() { UISystem::Current().Enroll<Graphic>(this, &UISystem::Node::graphic, false); }
 
 void Graphic::SetColor(const glm::vec4& c) {
   if (c == color_) return;
@@ -37,7 +45,11 @@ void Graphic::SetAlpha(float a) {
   SetColor(c);
 }
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+  if (RectTransform* r = rect_.Get()) return r;
+  rect_ = Ref<RectTransform>(GetComponent<RectTransform>());
+  return rect_.Get();
+}
 
 Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(); }
 
@@ -83,6 +95,8 @@ void Graphic::AppendWorldMesh(UIDrawBatch& batch, float groupAlpha) {
   const VertexHelper& mesh = GetMesh();
   const glm::mat4& m = transform()->localToWorldMatrix();
   const uint32_t base = static_cast<uint32_t>(batch.vertices.size());
+  batch.vertices.reserve(batch.vertices.size() + mesh.vertices.size());
+  batch.indices.reserve(batch.indices.size() + mesh.indices.size());
   for (const auto& v : mesh.vertices) {
     UIVertex w = v;
     w.position = glm::vec3(m * glm::vec4(v.position, 1));
@@ -90,6 +104,11 @@ void Graphic::AppendWorldMesh(UIDrawBatch& batch, float groupAlpha) {
     batch.vertices.push_back(w);
   }
   for (uint32_t i : mesh.indices) batch.indices.push_back(base + i);
+}
+
+const std::string& Graphic::textureName() const {
+  static const std::string none;
+  return none;
 }
 
 Graphic* BaseMeshEffect::graphic() const { return GetComponent<Graphic>(); }

@@ -61,12 +61,14 @@ class Graphic : public Component {
   // The mesh in local space, rebuilt when dirty.
   const VertexHelper& GetMesh();
   void SetVerticesDirty() { dirty_ = true; }
-  virtual std::string textureName() const { return {}; }
+  // The picture this graphic draws with; empty for plain colour. Stable between changes.
+  virtual const std::string& textureName() const;
 
   // Appends this graphic's triangles in world space with `tint` (canvas-group alpha).
   void AppendWorldMesh(UIDrawBatch& batch, float groupAlpha);
 
-  void OnEnable() override { dirty_ = true; }
+  void OnEnable() override;
+  void OnDisable() override;
 
  protected:
   virtual void OnPopulateMesh(VertexHelper& vh);
@@ -76,6 +78,7 @@ class Graphic : public Component {
   glm::vec4 color_{1.0f};
   bool raycastTarget_ = true;
   VertexHelper mesh_;
+  mutable Ref<RectTransform> rect_;
   Rect builtRect_{};
 };
 

@@ -57,7 +57,7 @@ void Image::SetNativeSize() {
   rt->SetSizeDelta(sprite_->size());
 }
 
-std::string Image::textureName() const { return sprite_ ? sprite_->texture : std::string(); }
+const std::string& Image::textureName() const { return sprite_ ? sprite_->texture : Graphic::textureName(); }
 
 void Image::OnEnable() {
   Graphic::OnEnable();
@@ -65,6 +65,7 @@ void Image::OnEnable() {
 }
 
 void Image::OnDisable() {
+  Graphic::OnDisable();
   if (auto* rt = rectTransform()) LayoutRebuilder::MarkLayoutForRebuild(rt);
 }
 

@@ -36,7 +36,7 @@ class Image : public Behaviour<Image, Graphic>, public ILayoutElement {
   // Sizes the rectangle to the sprite's pixel size.
   void SetNativeSize();
 
-  std::string textureName() const override;
+  const std::string& textureName() const override;
 
   float preferredWidth() const override { return sprite_ ? sprite_->size().x : 0; }
   float preferredHeight() const override { return sprite_ ? sprite_->size().y : 0; }

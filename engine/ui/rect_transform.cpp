@@ -15,7 +15,12 @@ void RectTransform::Awake() { Adopt(); }
 RectTransform* RectTransform::parentRect() const {
   Transform* t = transform();
   if (!t || !t->parent()) return nullptr;
-  return t->parent()->gameObject()->GetComponent<RectTransform>();
+  // The lookup is cached per parent: rect() asks for it all the way up on every call.
+  if (t->parent() != parentTransform_ || !parentRect_) {
+    parentTransform_ = t->parent();
+    parentRect_ = Ref<RectTransform>(t->parent()->gameObject()->GetComponent<RectTransform>());
+  }
+  return parentRect_.Get();
 }
 
 glm::vec2 RectTransform::ParentSize() const {

@@ -81,6 +81,8 @@ class RectTransform : public Behaviour<RectTransform> {
   mutable glm::vec3 written_{0.0f};
   mutable int64_t writtenParent_ = -1;  // instance id of the parent when we last wrote
   mutable bool adopted_ = false;
+  mutable const Transform* parentTransform_ = nullptr;  // whose rect parentRect_ caches
+  mutable Ref<RectTransform> parentRect_;
 };
 
 }  // namespace engine

@@ -104,9 +104,13 @@ const TextLayout& Text::layout() const {
   return layout_;
 }
 
-std::string Text::textureName() const {
+const std::string& Text::textureName() const {
   auto f = font();
-  return "font:" + (f ? f->family() : std::string("none"));
+  if (f.get() != textureFont_ || textureName_.empty()) {
+    textureFont_ = f.get();
+    textureName_ = "font:" + (f ? f->family() : std::string("none"));
+  }
+  return textureName_;
 }
 
 void Text::OnEnable() {
@@ -115,6 +119,7 @@ void Text::OnEnable() {
 }
 
 void Text::OnDisable() {
+  Graphic::OnDisable();
   if (auto* rt = rectTransform()) LayoutRebuilder::MarkLayoutForRebuild(rt);
 }
 

@@ -48,7 +48,7 @@ class Text : public Behaviour<Text, Graphic>, public ILayoutElement {
   // The laid-out lines at the current size (cached).
   const TextLayout& layout() const;
 
-  std::string textureName() const override;
+  const std::string& textureName() const override;
   void OnEnable() override;
   void OnDisable() override;
   uint32_t UpdatePhases() const override { return 0; }
@@ -77,6 +77,8 @@ class Text : public Behaviour<Text, Graphic>, public ILayoutElement {
   mutable glm::vec2 layoutExtents_{-1};
   mutable TextLayout layout_;
   mutable bool layoutValid_ = false;
+  mutable std::string textureName_;
+  mutable const Font* textureFont_ = nullptr;
 };
 
 // Draws a copy of the graphic's mesh behind it, moved by effectDistance.

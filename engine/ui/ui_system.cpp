@@ -34,42 +34,31 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return Rect::MinMax(lo, hi);
 }
 
-void Visit(Transform* t, size_t group, std::vector<Group>& groups, VisitState state, bool isCanvasRoot) {
+void Visit(const UISystem& ui, Transform* t, size_t group, std::vector<Group>& groups, VisitState state,
+           bool isCanvasRoot) {
   GameObject* go = t->gameObject();
   if (!go->activeInHierarchy()) return;
-  Graphic* graphic = nullptr;
-  Canvas* canvas = nullptr;
-  CanvasGroup* cg = nullptr;
-  RectMask2D* mask = nullptr;
-  for (const auto& c : go->components()) {
-    Component* raw = c.get();
-    if (!graphic) graphic = dynamic_cast<Graphic*>(raw);
-    if (!canvas) canvas = dynamic_cast<Canvas*>(raw);
-    if (!cg) cg = dynamic_cast<CanvasGroup*>(raw);
-    if (!mask) mask = dynamic_cast<RectMask2D*>(raw);
-  }
-  if (canvas && !isCanvasRoot) {
-    if (!canvas->isActiveAndEnabled()) return;
-    if (canvas->overrideSorting()) {
-      groups.push_back(Group{canvas->sortingOrder(), groups.size(), {}});
+  if (const UISystem::Node* node = ui.FindNode(go)) {
+    if (node->canvas && !isCanvasRoot && node->canvas->overrideSorting()) {
+      groups.push_back(Group{node->canvas->sortingOrder(), groups.size(), {}});
       group = groups.size() - 1;
     }
-  }
-  if (cg && cg->isActiveAndEnabled()) {
-    state.alpha = (cg->ignoreParentGroups ? 1.0f : state.alpha) * cg->alpha();
-    state.blocks = (cg->ignoreParentGroups ? true : state.blocks) && cg->blocksRaycasts;
-  }
-  if (mask && mask->isActiveAndEnabled()) {
-    if (auto* rt = go->GetComponent<RectTransform>()) {
-      const Rect r = rt->worldRect();
-      state.clipRect = state.clip ? Intersect(state.clipRect, r) : r;
-      state.clip = true;
+    if (const CanvasGroup* cg = node->group) {
+      state.alpha = (cg->ignoreParentGroups ? 1.0f : state.alpha) * cg->alpha();
+      state.blocks = (cg->ignoreParentGroups ? true : state.blocks) && cg->blocksRaycasts;
+    }
+    if (node->mask) {
+      if (auto* rt = go->GetComponent<RectTransform>()) {
+        const Rect r = rt->worldRect();
+        state.clipRect = state.clip ? Intersect(state.clipRect, r) : r;
+        state.clip = true;
+      }
+    }
+    if (node->graphic) {
+      groups[group].items.push_back(UIDrawItem{node->graphic, state.alpha, state.blocks, state.clip, state.clipRect});
     }
   }
-  if (graphic && graphic->isActiveAndEnabled()) {
-    groups[group].items.push_back(UIDrawItem{graphic, state.alpha, state.blocks, state.clip, state.clipRect});
-  }
-  for (Transform* child : t->children()) Visit(child, group, groups, state, false);
+  for (Transform* child : t->children()) Visit(ui, child, group, groups, state, false);
 }
 
 }  // namespace
@@ -111,7 +100,7 @@ std::vector<UIDrawItem> UISystem::CollectDrawList() const {
   for (Canvas* c : canvases_) {
     if (!c->isRootCanvas()) continue;
     groups.push_back(Group{c->sortingOrder(), groups.size(), {}});
-    Visit(c->transform(), groups.size() - 1, groups, VisitState{1, true, false, Rect()}, true);
+    Visit(*this, c->transform(), groups.size() - 1, groups, VisitState{1, true, false, Rect()}, true);
   }
   std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
@@ -146,22 +135,24 @@ void UISystem::UpdateCanvases() {
 }
 
 void UISystem::Render(Renderer& renderer) const {
-  UIDrawBatch batch;
-  std::string texture;
+  // One scratch batch, cleared between submissions, so a steady frame allocates nothing.
+  UIDrawBatch& batch = scratch_;
+  const std::string* texture = nullptr;
   bool clip = false;
   Rect clipRect;
   bool open = false;
   auto flush = [&] {
     if (open && !batch.indices.empty()) renderer.DrawUI(batch);
-    batch = UIDrawBatch{};
+    batch.vertices.clear();
+    batch.indices.clear();
     open = false;
   };
   for (const auto& item : CollectDrawList()) {
-    const std::string tex = item.graphic->textureName();
+    const std::string& tex = item.graphic->textureName();
     // Consecutive graphics with the same picture and clipping share one batch.
-    if (!open || tex != texture || item.clip != clip || !(item.clipRect == clipRect)) {
+    if (!open || tex != *texture || item.clip != clip || !(item.clipRect == clipRect)) {
       flush();
-      texture = tex;
+      texture = &tex;
       clip = item.clip;
       clipRect = item.clipRect;
       batch.texture = tex;

@@ -14,12 +14,15 @@
 #include <glm/glm.hpp>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
 class Canvas;
+class CanvasGroup;
 class Graphic;
+class RectMask2D;
 class GameObject;
 class EventSystem;
 
@@ -56,9 +59,38 @@ class UISystem : public Subsystem {
 
   EventSystem& eventSystem() { return *eventSystem_; }
 
+  // The UI parts of one object, kept while they are enabled so the per-frame walk needs no
+  // type tests.
+  struct Node {
+    Graphic* graphic = nullptr;
+    Canvas* canvas = nullptr;
+    CanvasGroup* group = nullptr;
+    RectMask2D* mask = nullptr;
+  };
+  template <class T>
+  void Enroll(T* component, T* Node::*slot, bool on) {
+    const GameObject* go = component->gameObject();
+    if (on) {
+      Node& n = nodes_[go];
+      if (n.*slot == nullptr) n.*slot = component;
+      return;
+    }
+    auto it = nodes_.find(go);
+    if (it == nodes_.end() || it->second.*slot != component) return;
+    it->second.*slot = nullptr;
+    const Node& n = it->second;
+    if (!n.graphic && !n.canvas && !n.group && !n.mask) nodes_.erase(it);
+  }
+  const Node* FindNode(const GameObject* go) const {
+    auto it = nodes_.find(go);
+    return it == nodes_.end() ? nullptr : &it->second;
+  }
+
  private:
   Engine& engine_;
   std::vector<Canvas*> canvases_;
+  std::unordered_map<const GameObject*, Node> nodes_;
+  mutable UIDrawBatch scratch_;
   std::unique_ptr<EventSystem> eventSystem_;
   std::vector<Engine::HookId> hooks_;
   uint64_t renderPass_ = 0;
