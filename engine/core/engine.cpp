@@ -234,6 +234,7 @@ void Engine::RunFrameWithDelta(double dt) {
   SceneManager::ProcessPendingLoad();
   world_->ProcessDestroys();
   RunHooks(FramePhase::Render);
+  scheduler_->StepEndOfFrame();
   RunHooks(FramePhase::EndOfFrame);
   world_->Compact();
 

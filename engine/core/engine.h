@@ -5,7 +5,7 @@
 //   -> fixed steps (FixedUpdate, then FixedUpdate hooks such as physics; 50 Hz of scaled time)
 //   -> Start -> Update -> Update hooks -> scheduler (delays, routines) -> Routines hooks
 //   -> Tweens hooks -> LateUpdate -> LateUpdate hooks -> end-of-frame destruction
-//   -> pending scene load -> Render hooks -> EndOfFrame hooks
+//   -> pending scene load -> Render hooks -> end-of-frame routines -> EndOfFrame hooks
 //
 // Modules outside core (input, physics, tweens, HTTP, audio, renderer) plug in through
 // AddHook and GetSubsystem, so core knows none of them.
@@ -54,6 +54,7 @@ struct ScreenState {
   int width = 1080;
   int height = 1920;
   float dpi = 440;
+  int sleepTimeout = -2;  // the system's setting
 };
 
 class Engine {

@@ -27,6 +27,13 @@ std::suspend_always Routine::promise_type::await_transform(NextFrame) {
   return {};
 }
 
+std::suspend_always Routine::promise_type::await_transform(WaitForEndOfFrame) {
+  wait = Wait{};
+  wait.kind = Wait::Kind::EndOfFrame;
+  wait.frame = Time::frameCount();
+  return {};
+}
+
 std::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
   wait = TimeWait(TimeKind::Scaled, w.seconds);
   return {};
@@ -94,12 +101,14 @@ Routine::~Routine() {
 }
 
 bool Routine::IsReady(const Wait& wait) {
+  if (wait.kind == Wait::Kind::EndOfFrame) return false;  // only the end-of-frame pass resumes it
   if (Time::frameCount() <= wait.frame) return false;
   switch (wait.kind) {
     case Wait::Kind::NextFrame: return true;
     case Wait::Kind::Time: return Time::Now(wait.clock) >= wait.target;
     case Wait::Kind::Until: return !wait.condition || wait.condition();
     case Wait::Kind::While: return !wait.condition || !wait.condition();
+    case Wait::Kind::EndOfFrame: return false;
   }
   return true;
 }

@@ -9,8 +9,9 @@
 //   component->StartCoroutine(Blink(gameObject()));
 //
 // Awaitables: NextFrame, WaitForSeconds (scaled time), WaitForUnscaledSeconds,
-// WaitForSecondsRealtime, WaitUntil, WaitWhile, and another Routine (runs it to its end
-// first, its first part at once). Every wait lasts at least until the next frame. A
+// WaitForSecondsRealtime, WaitUntil, WaitWhile, WaitForEndOfFrame, and another Routine
+// (runs it to its end first, its first part at once). Every wait but WaitForEndOfFrame
+// lasts at least until the next frame. A
 // routine's locals live in its frame, which is destroyed when the routine ends, is
 // cancelled, or its owner dies; capture Refs rather than raw pointers. Write routines as
 // functions or member functions taking their inputs as parameters: a capturing lambda
@@ -35,6 +36,8 @@ struct TaskHandle {
 };
 
 struct NextFrame {};
+// Resumes in this frame's end-of-frame pass, after rendering (layouts are settled then).
+struct WaitForEndOfFrame {};
 struct WaitForSeconds {
   double seconds;
 };
@@ -58,7 +61,7 @@ class Routine {
 
   // What a suspended routine waits for; read by the scheduler.
   struct Wait {
-    enum class Kind { NextFrame, Time, Until, While } kind = Kind::NextFrame;
+    enum class Kind { NextFrame, Time, Until, While, EndOfFrame } kind = Kind::NextFrame;
     TimeKind clock = TimeKind::Scaled;
     double target = 0;
     std::function<bool()> condition;
@@ -86,6 +89,7 @@ class Routine {
     void unhandled_exception() noexcept { error = std::current_exception(); }
 
     std::suspend_always await_transform(NextFrame);
+    std::suspend_always await_transform(WaitForEndOfFrame);
     std::suspend_always await_transform(WaitForSeconds wait);
     std::suspend_always await_transform(WaitForUnscaledSeconds wait);
     std::suspend_always await_transform(WaitForSecondsRealtime wait);

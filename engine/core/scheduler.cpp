@@ -10,7 +10,7 @@
 namespace engine {
 
 struct Scheduler::Task {
-  enum class Kind { Delay, Repeat, EveryFrame, WhenTrue, Routine } kind = Kind::Delay;
+  enum class Kind { Delay, Repeat, EveryFrame, WhenTrue, Routine, EndOfFrame } kind = Kind::Delay;
   uint64_t id = 0;
   TimeKind clock = TimeKind::Scaled;
   double target = 0;
@@ -94,6 +94,15 @@ TaskHandle Scheduler::WhenTrue(std::function<bool()> condition, std::function<vo
   auto task = std::make_unique<Task>();
   task->kind = Task::Kind::WhenTrue;
   task->condition = std::move(condition);
+  task->action = std::move(action);
+  SetOwner(task, owner);
+  return Add(std::move(task));
+}
+
+TaskHandle Scheduler::AtEndOfFrame(std::function<void()> action, const Object* owner) {
+  if (!action) return {};
+  auto task = std::make_unique<Task>();
+  task->kind = Task::Kind::EndOfFrame;
   task->action = std::move(action);
   SetOwner(task, owner);
   return Add(std::move(task));
@@ -232,6 +241,7 @@ void Scheduler::Step() {
           action();
         }
         break;
+      case Task::Kind::EndOfFrame: break;
       case Task::Kind::Routine: {
         Routine::Handle leaf = task.routine;
         while (leaf.promise().child) leaf = leaf.promise().child;
@@ -240,6 +250,32 @@ void Scheduler::Step() {
         RunRoutine(task);
         break;
       }
+    }
+  }
+  --stepDepth_;
+  if (stepDepth_ == 0) Compact();
+}
+
+void Scheduler::StepEndOfFrame() {
+  ++stepDepth_;
+  const size_t count = tasks_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Task& task = *tasks_[i];
+    if (task.finished) continue;
+    if (ShouldStop(task)) {
+      Finish(task);
+      continue;
+    }
+    if (task.kind == Task::Kind::EndOfFrame) {
+      auto action = std::move(task.action);
+      Finish(task);
+      action();
+    } else if (task.kind == Task::Kind::Routine) {
+      Routine::Handle leaf = task.routine;
+      while (leaf.promise().child) leaf = leaf.promise().child;
+      if (leaf.promise().wait.kind != Routine::Wait::Kind::EndOfFrame) continue;
+      Resume(task, leaf);
+      RunRoutine(task);
     }
   }
   --stepDepth_;

@@ -37,6 +37,9 @@ class Scheduler {
   TaskHandle EveryFrame(std::function<bool()> action, const Object* owner = nullptr);
   // Runs `action` once, in the first frame in which `condition` holds.
   TaskHandle WhenTrue(std::function<bool()> condition, std::function<void()> action, const Object* owner = nullptr);
+  // Runs `action` once, in the end-of-frame pass of this frame (or the next, when called
+  // after that pass).
+  TaskHandle AtEndOfFrame(std::function<void()> action, const Object* owner = nullptr);
   // Runs the routine's first part now. With stopWhenInactive the owner must be a
   // Component, and the routine also stops when that component's object is deactivated.
   TaskHandle Start(Routine routine, const Object* owner = nullptr, bool stopWhenInactive = false);
@@ -50,6 +53,8 @@ class Scheduler {
 
   // Runs whatever is due; the frame loop calls it once a frame.
   void Step();
+  // Runs end-of-frame actions and resumes routines waiting for the end of the frame.
+  void StepEndOfFrame();
   // Stops the routines whose owner's object is no longer active; called on deactivation.
   void StopInactiveRoutines();
 

@@ -19,6 +19,10 @@ void Screen::SetResolution(int width, int height) {
   s.height = height;
 }
 
+int Screen::sleepTimeout() { return Engine::Current().screen().sleepTimeout; }
+
+void Screen::SetSleepTimeout(int seconds) { Engine::Current().screen().sleepTimeout = seconds; }
+
 void Screen::SetDpi(float dpi) {
   if (dpi > 0) Engine::Current().screen().dpi = dpi;
 }

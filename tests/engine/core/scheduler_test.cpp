@@ -261,3 +261,29 @@ TEST_F(SchedulerTest, InactiveObjectCannotStartRoutines) {
 }
 
 }  // namespace
+
+namespace {
+
+engine::Routine EndOfFrameSteps(std::vector<std::string>* log) {
+  co_await engine::WaitForEndOfFrame{};
+  log->push_back("routine end of frame");
+  co_await engine::WaitForEndOfFrame{};
+  log->push_back("routine end of next frame");
+}
+
+TEST_F(SchedulerTest, EndOfFrameWorkRunsAfterRendering) {
+  std::vector<std::string> log;
+  eng.AddHook(engine::FramePhase::Render, [&] { log.push_back("render"); });
+  eng.AddHook(engine::FramePhase::Update, [&] {
+    if (engine::Time::frameCount() != 1) return;
+    sched.Start(EndOfFrameSteps(&log));
+    sched.AtEndOfFrame([&] { log.push_back("action"); });
+  });
+  eng.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"render", "routine end of frame", "action"}));
+  eng.Step();
+  EXPECT_EQ(log.back(), "routine end of next frame");
+  EXPECT_EQ(sched.taskCount(), 0u);
+}
+
+}  // namespace
