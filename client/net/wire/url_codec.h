@@ -19,7 +19,7 @@ class UrlCodec {
   static std::string Encode(std::string_view text);
   // Form-style decoding: "+" is a space, "%XX" a byte; a malformed escape is kept as it is.
   static std::string Decode(std::string_view text);
-  // key=value pairs joined by "&", each part encoded.
+  // key=value pairs joined by "&", key and value each encoded.
   static std::string EncodeForm(const ParamMap& params);
   // Reads an application/x-www-form-urlencoded body or a query string; a repeated key keeps
   // its first position and its last value.
