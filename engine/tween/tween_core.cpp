@@ -30,6 +30,12 @@ void TweenCore::Advance(double dt) {
 
 void TweenCore::GotoPosition(double to) {
   if (killed) return;
+  // Reached from Complete or Kill(true) too, possibly before the manager saw the target die.
+  if (!TargetAlive()) {
+    killed = true;
+    playing = false;
+    return;
+  }
   EnsureStarted();
   if (killed) return;  // OnStart may kill it
   const double full = FullDuration();

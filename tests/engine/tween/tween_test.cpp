@@ -66,3 +66,17 @@ TEST_F(TweenTest, DestroyedTargetStopsSilently) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TweenTest, CompletingATweenWhoseTargetJustDiedTouchesNothing) {
+  bool completed = false;
+  auto tween = Tweens::MoveX(t, 5, 1).OnComplete([&] { completed = true; });
+  engine::DestroyImmediate(go);  // gone before the tween ever ran
+  tween.Complete();
+  tween.Kill(true);
+  EXPECT_FALSE(completed);
+  EXPECT_FALSE(tween.IsActive());
+}
+
+}  // namespace
