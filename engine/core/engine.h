@@ -43,8 +43,10 @@ enum class FramePhase : int {
   kCount,
 };
 
-// A per-engine service built on first request (tween manager, physics world, input state).
-// Subsystems outlive every object of their engine, so OnDestroy handlers may still use them.
+// A per-engine service built on first request (tween manager, physics world, input state),
+// as T(Engine&); its constructor usually registers its frame hooks and its destructor
+// removes them. Subsystems outlive every object of their engine, so OnDestroy handlers may
+// still use them; they are destroyed newest first.
 class Subsystem {
  public:
   virtual ~Subsystem() = default;
