@@ -126,6 +126,8 @@ void DeploymentSettings::ApplyJson(DeploymentSettings& settings, const std::stri
 
 DeploymentSettings DeploymentSettings::Load(const Environment& environment) {
   DeploymentSettings settings = Defaults();
+  // Left empty until a source names a folder; see below.
+  settings.dataDir.clear();
   const auto get = [&](const char* name) -> std::optional<std::string> {
     auto value = environment ? environment(name) : std::nullopt;
     // An exported but empty variable reads as unset, as shells commonly leave them.
@@ -142,6 +144,16 @@ DeploymentSettings DeploymentSettings::Load(const Environment& environment) {
   for (const auto& setting : kTextSettings) {
     if (auto value = get(setting.envName)) {
       settings.*(setting.member) = setting.baseUrl ? NormalizeBaseUrl(std::move(*value)) : std::move(*value);
+    }
+  }
+  // Without an explicit folder, the same per-user folder the key-value store picks by itself.
+  if (settings.dataDir.empty()) {
+    if (const auto xdg = get("XDG_DATA_HOME")) {
+      settings.dataDir = *xdg + "/lunaveo";
+    } else if (const auto home = get("HOME")) {
+      settings.dataDir = *home + "/.local/share/lunaveo";
+    } else {
+      settings.dataDir = Defaults().dataDir;
     }
   }
   for (const auto& setting : kVerificationSettings) {

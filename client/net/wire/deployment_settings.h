@@ -36,7 +36,9 @@ struct DeploymentSettings {
   std::string attributionAppKey;    // report-server application key (travels in clear)
   std::string attributionSecretKey; // report-server secret key (never travels)
   VerificationArgs verificationArgs;
-  std::string dataDir;              // key-value store and caches
+  // Key-value store and caches. Unset, it is the folder the store itself would choose:
+  // $XDG_DATA_HOME/lunaveo, else ~/.local/share/lunaveo, else ./lunaveo-data.
+  std::string dataDir;
 
   // Looks up one environment variable; nothing when it is unset.
   using Environment = std::function<std::optional<std::string>(const char* name)>;

@@ -46,7 +46,19 @@ TEST_F(DeploymentSettingsTest, DefaultsAreCompleteWithoutAnySource) {
   EXPECT_EQ(s.attributionAppKey.size(), 16u);
   EXPECT_EQ(s.attributionSecretKey.size(), 32u);
   EXPECT_EQ(s.verificationArgs, d.verificationArgs);
-  EXPECT_FALSE(s.dataDir.empty());
+  EXPECT_EQ(s.dataDir, "lunaveo-data");
+}
+
+TEST_F(DeploymentSettingsTest, DataFolderFollowsTheStoresOwnChoiceUnlessSet) {
+  env_["HOME"] = "/home/p";
+  EXPECT_EQ(wire::DeploymentSettings::Load(Env()).dataDir, "/home/p/.local/share/lunaveo");
+  env_["XDG_DATA_HOME"] = "/xdg";
+  EXPECT_EQ(wire::DeploymentSettings::Load(Env()).dataDir, "/xdg/lunaveo");
+  env_["LUNAVEO_DATA"] = "/srv/data";
+  EXPECT_EQ(wire::DeploymentSettings::Load(Env()).dataDir, "/srv/data");
+  env_.erase("LUNAVEO_DATA");
+  env_["LUNAVEO_SETTINGS"] = WriteFile(R"({"data": "/from/file"})");
+  EXPECT_EQ(wire::DeploymentSettings::Load(Env()).dataDir, "/from/file");
 }
 
 TEST_F(DeploymentSettingsTest, FileOverridesDefaultsAndEnvironmentOverridesFile) {
