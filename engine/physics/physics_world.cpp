@@ -219,8 +219,14 @@ struct PhysicsWorld::Impl {
         const glm::vec3 signedScale = c->transform()->lossyScale();
         std::vector<btVector3> pts;
         if (mesh) {
-          pts.reserve(mesh->vertices().size());
-          for (const auto& v : mesh->vertices()) pts.push_back(ToBt(v * signedScale));
+          // Seams, hard edges and cut caps repeat positions; the hull needs each point once.
+          std::vector<glm::vec3> unique(mesh->vertices());
+          std::sort(unique.begin(), unique.end(), [](const glm::vec3& a, const glm::vec3& b) {
+            return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+          });
+          unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+          pts.reserve(unique.size());
+          for (const auto& v : unique) pts.push_back(ToBt(v * signedScale));
         }
         btConvexHullComputer computer;
         if (pts.size() >= 4) computer.compute(&pts[0].x(), sizeof(btVector3), static_cast<int>(pts.size()), 0, 0);

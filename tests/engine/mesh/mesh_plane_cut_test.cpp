@@ -236,5 +236,27 @@ TEST(MeshPlaneCutTest, RandomPlanesKeepEveryInvariant) {
   EXPECT_GT(cuts, 150);
 }
 
+// Open, self-intersecting and degenerate soups are not solids, but a cut must still give
+// consistent meshes rather than crash or index out of range.
+TEST(MeshPlaneCutTest, ArbitraryTriangleSoupsGiveValidMeshes) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (int k = 0; k < 50; ++k) {
+    Mesh soup;
+    std::vector<glm::vec3> v;
+    std::vector<uint32_t> t;
+    const int count = 3 + k * 7;
+    for (int i = 0; i < count; ++i) v.emplace_back(u(rng), k % 3 == 0 ? 0.0f : u(rng), u(rng));  // some flat
+    for (int i = 0; i < count * 2; ++i) t.push_back(static_cast<uint32_t>(rng() % count));
+    while (t.size() % 3) t.pop_back();
+    soup.SetVertices(v);
+    soup.SetTriangles(t, 0);
+    auto cut = MeshPlaneCut::Cut(soup, {0, 0, 0}, {u(rng), u(rng) + 1.5f, u(rng)});
+    if (!cut) continue;
+    EXPECT_EQ(cut->upper.Validate(), "");
+    EXPECT_EQ(cut->lower.Validate(), "");
+  }
+}
+
 }  // namespace
 }  // namespace engine
