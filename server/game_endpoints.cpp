@@ -102,11 +102,11 @@ void GameServer::IssueLogin(Call& call) {
 
 int GameServer::LoginAs(Call& call, std::int64_t playerId, const WechatProfile* profile) {
   std::lock_guard lock(PlayerLock(playerId));
-  call.row = store_.LoadPlayer(playerId);
-  if (!call.row || !ParseState(call.row->state, call.state)) {
+  if (!LoadPlayer(call, playerId)) {
     call.refusal = "player record unreadable";
     return codes::kInternal;
   }
+  call.playerId = playerId;
   rules_.Touch(call.state, call.now);
   if (profile) {
     if (call.row->wechatId.empty()) call.row->wechatId = profile->openId;

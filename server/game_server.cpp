@@ -213,7 +213,7 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const std::string& p
     if (call.authorization.empty() || call.authorization.size() > 512) {
       return refuse(codes::kUnknownToken, "login required");
     }
-    auto token = store_.FindToken(TokenIssuer::Hash(call.authorization));
+    auto token = FindToken(TokenIssuer::Hash(call.authorization));
     if (!token) return refuse(codes::kUnknownToken, "unknown login");
     if (token->expiresAt <= call.now) return refuse(codes::kExpiredToken, "login expired");
     call.playerId = token->playerId;
@@ -242,10 +242,7 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const std::string& p
           return Answer(200, ReplayBody(*memo), endpoint->path, codes::kOk, started);
         }
       }
-      call.row = store_.LoadPlayer(call.playerId);
-      if (!call.row || !ParseState(call.row->state, call.state)) {
-        return refuse(codes::kUnknownToken, "unknown player");
-      }
+      if (!LoadPlayer(call, call.playerId)) return refuse(codes::kUnknownToken, "unknown player");
       rules_.Touch(call.state, call.now);
       if (endpoint->ad) code = Verify(call);
       if (code == codes::kOk) code = (this->*(endpoint->action))(call);
@@ -253,6 +250,11 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const std::string& p
       if (code == codes::kOk && endpoint->mutating) Commit(call);
     }
   } catch (const StoreConflict& e) {
+    // What this process remembers of the player may be what failed to fit: read it afresh.
+    if (call.playerId) {
+      std::lock_guard lock(PlayerLock(call.playerId));
+      playerCache_[static_cast<std::uint64_t>(call.playerId) % playerCache_.size()].erase(call.playerId);
+    }
     spdlog::warn("{}: {}", endpoint->path, e.what());
     return refuse(codes::kInternal, "busy, try again");
   } catch (const std::exception& e) {
@@ -302,6 +304,38 @@ void GameServer::Commit(Call& call) {
   store_.Apply(change);
   call.row = row;
   call.answer = std::move(body);
+  auto& cache = playerCache_[static_cast<std::uint64_t>(row.id) % playerCache_.size()];
+  if (cache.size() > 4096) cache.clear();  // bounded: a cold player is read from the store again
+  cache[row.id] = CachedPlayer{row, call.state};
+  if (!call.tokens.empty()) {
+    std::lock_guard lock(tokenMutex_);
+    for (const auto& t : call.tokens) tokenCache_[t.hash] = t;
+  }
+}
+
+std::optional<TokenRow> GameServer::FindToken(const std::string& hash) {
+  {
+    std::lock_guard lock(tokenMutex_);
+    if (auto it = tokenCache_.find(hash); it != tokenCache_.end()) return it->second;
+  }
+  auto token = store_.FindToken(hash);
+  if (token) {
+    std::lock_guard lock(tokenMutex_);
+    if (tokenCache_.size() > 200000) tokenCache_.clear();
+    tokenCache_[hash] = *token;
+  }
+  return token;
+}
+
+bool GameServer::LoadPlayer(Call& call, std::int64_t playerId) {
+  auto& cache = playerCache_[static_cast<std::uint64_t>(playerId) % playerCache_.size()];
+  if (auto it = cache.find(playerId); it != cache.end()) {
+    call.row = it->second.row;
+    call.state = it->second.state;
+    return true;
+  }
+  call.row = store_.LoadPlayer(playerId);
+  return call.row && ParseState(call.row->state, call.state);
 }
 
 int GameServer::Verify(Call& call) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "client/net/wire/records.h"
@@ -81,6 +82,11 @@ class GameServer {
  private:
 
   std::mutex& PlayerLock(std::int64_t playerId);
+  // Token rows never change once written, so their lookups are kept in memory.
+  std::optional<TokenRow> FindToken(const std::string& hash);
+  // Loads the player into the call, from memory when this process wrote it last. The caller
+  // holds the player's lock, which also guards that player's cache slot.
+  bool LoadPlayer(Call& call, std::int64_t playerId);
   std::mutex& DeviceLock(const std::string& udid);
   void PurgeIfDue(std::int64_t now);
 
@@ -94,6 +100,15 @@ class GameServer {
   Metrics& metrics_;
   Clock clock_;
   std::array<std::mutex, 512> playerLocks_;
+  // Players as this process last committed them, one map per lock stripe. This node is the
+  // only writer of its SQLite file; a shared back end would have to drop this cache.
+  struct CachedPlayer {
+    PlayerRow row;
+    PlayerState state;
+  };
+  std::array<std::unordered_map<std::int64_t, CachedPlayer>, 512> playerCache_;
+  std::mutex tokenMutex_;
+  std::unordered_map<std::string, TokenRow> tokenCache_;
   std::array<std::mutex, 128> deviceLocks_;
   std::atomic<std::int64_t> lastPurge_{0};
 };

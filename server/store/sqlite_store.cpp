@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <chrono>
+#include <future>
 #include <unordered_map>
 
 namespace server {
@@ -119,10 +121,6 @@ class SqliteStore::Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-struct SqliteStore::Cache {
-  std::unordered_map<const char*, std::unique_ptr<Statement>> statements;
-};
-
 namespace {
 
 // Resets the statement when the caller leaves, whatever the path.
@@ -135,163 +133,293 @@ struct Resetter {
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::string& path, SqliteOptions options) {
+struct SqliteStore::Connection {
+  sqlite3* db = nullptr;
+  std::unordered_map<const char*, std::unique_ptr<Statement>> statements;
+
+  Connection(const std::string& path, const SqliteOptions& options, bool reader) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+      sqlite3_close(db);
+      throw std::runtime_error("cannot open " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    if (reader) {
+      Exec("PRAGMA query_only=1");
+    } else {
+      Exec(options.wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
+      Exec(options.fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+      // Checkpoints (and their fsync) run on their own thread, not inside a request's commit.
+      if (options.wal) Exec("PRAGMA wal_autocheckpoint=0");
+    }
+    Exec("PRAGMA foreign_keys=ON");
+  }
+  ~Connection() {
+    statements.clear();
+    sqlite3_close(db);
+  }
+  void Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+      std::string message = error ? error : "unknown";
+      sqlite3_free(error);
+      throw std::runtime_error("sqlite: " + message);
+    }
+  }
+  Statement& Prepared(const char* sql) {
+    auto& slot = statements[sql];
+    if (!slot) slot = std::make_unique<Statement>(db, sql);
+    return *slot;
+  }
+};
+
+struct SqliteStore::Job {
+  const std::function<void(Connection&)>* work = nullptr;
+  std::promise<void> done;
+};
+
+SqliteStore::SqliteStore(const std::string& path, SqliteOptions options) : path_(path), options_(options) {
   if (auto dir = std::filesystem::path(path).parent_path(); !dir.empty()) {
     std::filesystem::create_directories(dir);
   }
-  if (sqlite3_open_v2(path.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
-    std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    throw std::runtime_error("cannot open " + path + ": " + message);
-  }
-  cache_ = new Cache;
-  sqlite3_busy_timeout(db_, 5000);
-  Exec(options.wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
-  Exec(options.fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
-  Exec("PRAGMA foreign_keys=ON");
+  writer_ = std::make_unique<Connection>(path, options, false);
   Migrate();
+  writerThread_ = std::thread([this] { WriterLoop(); });
+  if (options.wal) checkpointThread_ = std::thread([this] { CheckpointLoop(); });
+}
+
+void SqliteStore::CheckpointLoop() {
+  Connection connection(path_, options_, true);
+  std::unique_lock lock(checkpointMutex_);
+  while (!checkpointStop_) {
+    checkpointWake_.wait_for(lock, std::chrono::milliseconds(500));
+    if (checkpointStop_) break;
+    lock.unlock();
+    // Passive: copies what it can without waiting for the writer or readers.
+    sqlite3_wal_checkpoint_v2(connection.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+  }
 }
 
 SqliteStore::~SqliteStore() {
-  delete cache_;
-  sqlite3_close(db_);
+  {
+    std::lock_guard lock(queueMutex_);
+    stopping_ = true;
+  }
+  queueChanged_.notify_all();
+  writerThread_.join();
+  {
+    std::lock_guard lock(checkpointMutex_);
+    checkpointStop_ = true;
+  }
+  checkpointWake_.notify_all();
+  if (checkpointThread_.joinable()) checkpointThread_.join();
+  readers_.clear();
+  writer_.reset();
 }
 
-void SqliteStore::Exec(const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::string message = error ? error : "unknown";
-    sqlite3_free(error);
-    throw std::runtime_error("sqlite: " + message);
+void SqliteStore::WriterLoop() {
+  for (;;) {
+    std::deque<Job*> batch;
+    {
+      std::unique_lock lock(queueMutex_);
+      queueChanged_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, and every queued job is done
+      batch.swap(queue_);
+    }
+    std::vector<std::exception_ptr> faults(batch.size());
+    // Prepared once: these run for every job.
+    auto& savepoint = writer_->Prepared("SAVEPOINT job");
+    auto& release = writer_->Prepared("RELEASE job");
+    auto& rollbackTo = writer_->Prepared("ROLLBACK TO job");
+    try {
+      writer_->Prepared("BEGIN IMMEDIATE").Run();
+      for (std::size_t i = 0; i < batch.size(); ++i) {
+        savepoint.Run();
+        try {
+          (*batch[i]->work)(*writer_);
+          release.Run();
+        } catch (...) {
+          faults[i] = std::current_exception();
+          rollbackTo.Run();
+          release.Run();
+        }
+      }
+      writer_->Prepared("COMMIT").Run();
+    } catch (...) {
+      // Nothing of this batch is stored: every job learns it.
+      sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+      for (auto& f : faults) f = std::current_exception();
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      if (faults[i]) batch[i]->done.set_exception(faults[i]);
+      else batch[i]->done.set_value();
+    }
   }
 }
 
-int SqliteStore::latestSchemaVersion() {
-  return static_cast<int>(std::size(kMigrations));
+void SqliteStore::Write(const std::function<void(Connection&)>& work) {
+  Job job;
+  job.work = &work;
+  auto done = job.done.get_future();
+  {
+    std::lock_guard lock(queueMutex_);
+    if (stopping_) throw std::runtime_error("store closed");
+    queue_.push_back(&job);
+  }
+  queueChanged_.notify_one();
+  done.get();
 }
 
+template <class F>
+auto SqliteStore::Read(F&& f) {
+  std::unique_ptr<Connection> reader;
+  {
+    std::lock_guard lock(readersMutex_);
+    if (!readers_.empty()) {
+      reader = std::move(readers_.back());
+      readers_.pop_back();
+    }
+  }
+  if (!reader) reader = std::make_unique<Connection>(path_, options_, true);
+  struct Return {
+    SqliteStore* store;
+    std::unique_ptr<Connection>& reader;
+    ~Return() {
+      std::lock_guard lock(store->readersMutex_);
+      store->readers_.push_back(std::move(reader));
+    }
+  } giveBack{this, reader};
+  return f(*reader);
+}
+
+int SqliteStore::latestSchemaVersion() { return static_cast<int>(std::size(kMigrations)); }
+
+namespace {
+
+int UserVersion(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+  int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+  sqlite3_finalize(stmt);
+  return version;
+}
+
+}  // namespace
+
 void SqliteStore::Migrate() {
-  int version = schemaVersion();
+  int version = UserVersion(writer_->db);
   if (version > latestSchemaVersion()) {
-    throw std::runtime_error("database schema " + std::to_string(version) +
-                             " is newer than this server (" +
+    throw std::runtime_error("database schema " + std::to_string(version) + " is newer than this server (" +
                              std::to_string(latestSchemaVersion()) + ")");
   }
   for (int v = version; v < latestSchemaVersion(); ++v) {
-    Exec("BEGIN IMMEDIATE");
+    writer_->Exec("BEGIN IMMEDIATE");
     try {
-      Exec(kMigrations[v]);
-      Exec(("PRAGMA user_version=" + std::to_string(v + 1)).c_str());
-      Exec("COMMIT");
+      writer_->Exec(kMigrations[v]);
+      writer_->Exec(("PRAGMA user_version=" + std::to_string(v + 1)).c_str());
+      writer_->Exec("COMMIT");
     } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
   }
 }
 
 int SqliteStore::schemaVersion() {
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &stmt, nullptr);
-  int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
-  sqlite3_finalize(stmt);
-  return version;
-}
-
-SqliteStore::Statement& SqliteStore::Prepared(const char* sql) {
-  auto& slot = cache_->statements[sql];
-  if (!slot) slot = std::make_unique<Statement>(db_, sql);
-  return *slot;
+  return Read([](Connection& c) { return UserVersion(c.db); });
 }
 
 std::int64_t SqliteStore::CreatePlayer(const PlayerRow& row) {
-  std::lock_guard lock(mutex_);
-  if (!row.udid.empty()) {
-    auto& find = Prepared("SELECT id FROM players WHERE udid = ?");
-    Resetter r(find);
-    find.Bind(1, row.udid);
-    if (find.Step()) return find.Int(0);
-  }
-  if (!row.wechatId.empty()) {
-    auto& find = Prepared("SELECT id FROM players WHERE wechat_id = ?");
-    Resetter r(find);
-    find.Bind(1, row.wechatId);
-    if (find.Step()) return find.Int(0);
-  }
-  auto& insert = Prepared(
-      "INSERT INTO players(udid, wechat_id, chips, state, version, created_at) "
-      "VALUES (NULLIF(?, ''), NULLIF(?, ''), 0, ?, 1, ?)");
-  insert.Bind(1, row.udid).Bind(2, row.wechatId).Bind(3, row.state).Bind(4, row.createdAt);
-  insert.Run();
-  return sqlite3_last_insert_rowid(db_);
+  std::int64_t id = 0;
+  Write([&](Connection& c) {
+    auto find = [&](const char* sql, const std::string& key) {
+      auto& s = c.Prepared(sql);
+      Resetter r(s);
+      s.Bind(1, key);
+      if (s.Step()) id = s.Int(0);
+      return id != 0;
+    };
+    if (!row.udid.empty() && find("SELECT id FROM players WHERE udid = ?", row.udid)) return;
+    if (!row.wechatId.empty() && find("SELECT id FROM players WHERE wechat_id = ?", row.wechatId)) return;
+    auto& insert = c.Prepared(
+        "INSERT INTO players(udid, wechat_id, chips, state, version, created_at) "
+        "VALUES (NULLIF(?, ''), NULLIF(?, ''), 0, ?, 1, ?)");
+    insert.Bind(1, row.udid).Bind(2, row.wechatId).Bind(3, row.state).Bind(4, row.createdAt);
+    insert.Run();
+    id = sqlite3_last_insert_rowid(c.db);
+  });
+  return id;
 }
 
 std::optional<PlayerRow> SqliteStore::LoadPlayer(std::int64_t id) {
-  std::lock_guard lock(mutex_);
-  auto& s = Prepared(
-      "SELECT id, IFNULL(udid, ''), IFNULL(wechat_id, ''), chips, state, version, created_at "
-      "FROM players WHERE id = ?");
-  Resetter r(s);
-  s.Bind(1, id);
-  if (!s.Step()) return std::nullopt;
-  PlayerRow row;
-  row.id = s.Int(0);
-  row.udid = s.Text(1);
-  row.wechatId = s.Text(2);
-  row.chips = s.Int(3);
-  row.state = s.Text(4);
-  row.version = s.Int(5);
-  row.createdAt = s.Int(6);
-  return row;
+  return Read([&](Connection& c) -> std::optional<PlayerRow> {
+    auto& s = c.Prepared(
+        "SELECT id, IFNULL(udid, ''), IFNULL(wechat_id, ''), chips, state, version, created_at "
+        "FROM players WHERE id = ?");
+    Resetter r(s);
+    s.Bind(1, id);
+    if (!s.Step()) return std::nullopt;
+    PlayerRow row;
+    row.id = s.Int(0);
+    row.udid = s.Text(1);
+    row.wechatId = s.Text(2);
+    row.chips = s.Int(3);
+    row.state = s.Text(4);
+    row.version = s.Int(5);
+    row.createdAt = s.Int(6);
+    return row;
+  });
 }
 
 std::optional<std::int64_t> SqliteStore::FindPlayerByDevice(const std::string& udid) {
   if (udid.empty()) return std::nullopt;
-  std::lock_guard lock(mutex_);
-  auto& s = Prepared("SELECT id FROM players WHERE udid = ?");
-  Resetter r(s);
-  s.Bind(1, udid);
-  if (!s.Step()) return std::nullopt;
-  return s.Int(0);
+  return Read([&](Connection& c) -> std::optional<std::int64_t> {
+    auto& s = c.Prepared("SELECT id FROM players WHERE udid = ?");
+    Resetter r(s);
+    s.Bind(1, udid);
+    if (!s.Step()) return std::nullopt;
+    return s.Int(0);
+  });
 }
 
 std::optional<std::int64_t> SqliteStore::FindPlayerByWechat(const std::string& wechatId) {
   if (wechatId.empty()) return std::nullopt;
-  std::lock_guard lock(mutex_);
-  auto& s = Prepared("SELECT id FROM players WHERE wechat_id = ?");
-  Resetter r(s);
-  s.Bind(1, wechatId);
-  if (!s.Step()) return std::nullopt;
-  return s.Int(0);
+  return Read([&](Connection& c) -> std::optional<std::int64_t> {
+    auto& s = c.Prepared("SELECT id FROM players WHERE wechat_id = ?");
+    Resetter r(s);
+    s.Bind(1, wechatId);
+    if (!s.Step()) return std::nullopt;
+    return s.Int(0);
+  });
 }
 
 std::optional<TokenRow> SqliteStore::FindToken(const std::string& hash) {
-  std::lock_guard lock(mutex_);
-  auto& s = Prepared("SELECT hash, player_id, expires_at FROM tokens WHERE hash = ?");
-  Resetter r(s);
-  s.Bind(1, hash);
-  if (!s.Step()) return std::nullopt;
-  return TokenRow{s.Text(0), s.Int(1), s.Int(2)};
+  return Read([&](Connection& c) -> std::optional<TokenRow> {
+    auto& s = c.Prepared("SELECT hash, player_id, expires_at FROM tokens WHERE hash = ?");
+    Resetter r(s);
+    s.Bind(1, hash);
+    if (!s.Step()) return std::nullopt;
+    return TokenRow{s.Text(0), s.Int(1), s.Int(2)};
+  });
 }
 
 std::optional<ReplyMemo> SqliteStore::FindReply(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  auto& s = Prepared("SELECT key, player_id, body, token_seed, at FROM replies WHERE key = ?");
-  Resetter r(s);
-  s.Bind(1, key);
-  if (!s.Step()) return std::nullopt;
-  return ReplyMemo{s.Text(0), s.Int(1), s.Text(2), s.Text(3), s.Int(4)};
+  return Read([&](Connection& c) -> std::optional<ReplyMemo> {
+    auto& s = c.Prepared("SELECT key, player_id, body, token_seed, at FROM replies WHERE key = ?");
+    Resetter r(s);
+    s.Bind(1, key);
+    if (!s.Step()) return std::nullopt;
+    return ReplyMemo{s.Text(0), s.Int(1), s.Text(2), s.Text(3), s.Int(4)};
+  });
 }
 
 void SqliteStore::Apply(const Change& change) {
-  std::lock_guard lock(mutex_);
-  Exec("BEGIN IMMEDIATE");
-  try {
+  Write([&](Connection& c) {
     if (change.player) {
       const PlayerRow& p = *change.player;
-      auto& old = Prepared("SELECT chips, version FROM players WHERE id = ?");
+      auto& old = c.Prepared("SELECT chips, version FROM players WHERE id = ?");
       std::int64_t oldChips = 0, oldVersion = 0;
       {
         Resetter r(old);
@@ -309,99 +437,93 @@ void SqliteStore::Apply(const Change& change) {
       }
       // The balance moves only by what the ledger records.
       if (oldChips + paid != p.chips) {
-        throw StoreConflict("balance of player " + std::to_string(p.id) +
-                            " does not match its ledger");
+        throw StoreConflict("balance of player " + std::to_string(p.id) + " does not match its ledger");
       }
-      auto& update = Prepared(
+      auto& update = c.Prepared(
           "UPDATE players SET chips = ?, state = ?, version = ?, udid = NULLIF(?, ''), "
           "wechat_id = NULLIF(?, '') WHERE id = ?");
-      update.Bind(1, p.chips).Bind(2, p.state).Bind(3, p.version).Bind(4, p.udid)
-          .Bind(5, p.wechatId).Bind(6, p.id);
+      update.Bind(1, p.chips).Bind(2, p.state).Bind(3, p.version).Bind(4, p.udid).Bind(5, p.wechatId).Bind(6, p.id);
       update.Run();
     } else if (!change.ledger.empty()) {
       throw StoreConflict("ledger rows without their player");
     }
-    auto& ledger = Prepared(
-        "INSERT INTO ledger(player_id, amount, reason, request_key, at) VALUES (?, ?, ?, ?, ?)");
+    auto& ledger = c.Prepared("INSERT INTO ledger(player_id, amount, reason, request_key, at) VALUES (?, ?, ?, ?, ?)");
     for (const auto& e : change.ledger) {
-      ledger.Bind(1, e.playerId).Bind(2, e.amount).Bind(3, e.reason).Bind(4, e.requestKey)
-          .Bind(5, e.at);
+      ledger.Bind(1, e.playerId).Bind(2, e.amount).Bind(3, e.reason).Bind(4, e.requestKey).Bind(5, e.at);
       ledger.Run();
     }
-    auto& token = Prepared("INSERT INTO tokens(hash, player_id, expires_at) VALUES (?, ?, ?)");
+    auto& token = c.Prepared("INSERT INTO tokens(hash, player_id, expires_at) VALUES (?, ?, ?)");
     for (const auto& t : change.tokens) {
       token.Bind(1, t.hash).Bind(2, t.playerId).Bind(3, t.expiresAt);
       token.Run();
     }
     if (change.reply) {
       const ReplyMemo& m = *change.reply;
-      auto& reply = Prepared(
-          "INSERT INTO replies(key, player_id, body, token_seed, at) VALUES (?, ?, ?, ?, ?)");
-      reply.Bind(1, m.key).Bind(2, m.playerId).Bind(3, m.body).Bind(4, m.tokenSeed)
-          .Bind(5, m.at);
+      auto& reply = c.Prepared("INSERT INTO replies(key, player_id, body, token_seed, at) VALUES (?, ?, ?, ?, ?)");
+      reply.Bind(1, m.key).Bind(2, m.playerId).Bind(3, m.body).Bind(4, m.tokenSeed).Bind(5, m.at);
       reply.Run();
     }
-    Exec("COMMIT");
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+  });
 }
 
 std::int64_t SqliteStore::LedgerSum(std::int64_t playerId) {
-  std::lock_guard lock(mutex_);
-  auto& s = Prepared("SELECT IFNULL(SUM(amount), 0) FROM ledger WHERE player_id = ?");
-  Resetter r(s);
-  s.Bind(1, playerId);
-  return s.Step() ? s.Int(0) : 0;
+  return Read([&](Connection& c) {
+    auto& s = c.Prepared("SELECT IFNULL(SUM(amount), 0) FROM ledger WHERE player_id = ?");
+    Resetter r(s);
+    s.Bind(1, playerId);
+    return s.Step() ? s.Int(0) : std::int64_t{0};
+  });
 }
 
 std::vector<LedgerEntry> SqliteStore::Ledger(std::int64_t playerId) {
-  std::lock_guard lock(mutex_);
-  auto& s = Prepared(
-      "SELECT player_id, amount, reason, request_key, at FROM ledger WHERE player_id = ? "
-      "ORDER BY id");
-  Resetter r(s);
-  s.Bind(1, playerId);
-  std::vector<LedgerEntry> out;
-  while (s.Step()) out.push_back({s.Int(0), s.Int(1), s.Text(2), s.Text(3), s.Int(4)});
-  return out;
+  return Read([&](Connection& c) {
+    auto& s = c.Prepared(
+        "SELECT player_id, amount, reason, request_key, at FROM ledger WHERE player_id = ? ORDER BY id");
+    Resetter r(s);
+    s.Bind(1, playerId);
+    std::vector<LedgerEntry> out;
+    while (s.Step()) out.push_back({s.Int(0), s.Int(1), s.Text(2), s.Text(3), s.Int(4)});
+    return out;
+  });
 }
 
 std::int64_t SqliteStore::PurgeReplies(std::int64_t olderThan) {
-  std::lock_guard lock(mutex_);
-  auto& s = Prepared("DELETE FROM replies WHERE at < ?");
-  s.Bind(1, olderThan);
-  s.Run();
-  return sqlite3_changes(db_);
+  std::int64_t removed = 0;
+  Write([&](Connection& c) {
+    auto& s = c.Prepared("DELETE FROM replies WHERE at < ?");
+    s.Bind(1, olderThan);
+    s.Run();
+    removed = sqlite3_changes(c.db);
+  });
+  return removed;
 }
 
 void SqliteStore::AddReport(const ReportRow& row) {
-  std::lock_guard lock(mutex_);
-  auto& s = Prepared(
-      "INSERT INTO reports(kind, user_id, af_id, revenue, payload, at) VALUES (?, ?, ?, ?, ?, ?)");
-  s.Bind(1, row.kind).Bind(2, row.userId).Bind(3, row.afId).Bind(4, row.revenue)
-      .Bind(5, row.payload).Bind(6, row.at);
-  s.Run();
+  Write([&](Connection& c) {
+    auto& s = c.Prepared("INSERT INTO reports(kind, user_id, af_id, revenue, payload, at) VALUES (?, ?, ?, ?, ?, ?)");
+    s.Bind(1, row.kind).Bind(2, row.userId).Bind(3, row.afId).Bind(4, row.revenue).Bind(5, row.payload).Bind(6, row.at);
+    s.Run();
+  });
 }
 
 std::int64_t SqliteStore::CountReports(const std::string& kind) {
-  std::lock_guard lock(mutex_);
-  auto& s = Prepared("SELECT COUNT(*) FROM reports WHERE kind = ?");
-  Resetter r(s);
-  s.Bind(1, kind);
-  return s.Step() ? s.Int(0) : 0;
+  return Read([&](Connection& c) {
+    auto& s = c.Prepared("SELECT COUNT(*) FROM reports WHERE kind = ?");
+    Resetter r(s);
+    s.Bind(1, kind);
+    return s.Step() ? s.Int(0) : std::int64_t{0};
+  });
 }
 
-double SqliteStore::RecentWorth(const std::string& userId, const std::string& afId,
-                                std::int64_t since) {
-  std::lock_guard lock(mutex_);
-  auto& s = Prepared(
-      "SELECT IFNULL(AVG(revenue), 0) FROM reports WHERE kind = 'ad_worth' AND at >= ? AND "
-      "((? <> '' AND user_id = ?) OR (? <> '' AND af_id = ?))");
-  Resetter r(s);
-  s.Bind(1, since).Bind(2, userId).Bind(3, userId).Bind(4, afId).Bind(5, afId);
-  return s.Step() ? s.Real(0) : 0.0;
+double SqliteStore::RecentWorth(const std::string& userId, const std::string& afId, std::int64_t since) {
+  return Read([&](Connection& c) {
+    auto& s = c.Prepared(
+        "SELECT IFNULL(AVG(revenue), 0) FROM reports WHERE kind = 'ad_worth' AND at >= ? AND "
+        "((? <> '' AND user_id = ?) OR (? <> '' AND af_id = ?))");
+    Resetter r(s);
+    s.Bind(1, since).Bind(2, userId).Bind(3, userId).Bind(4, afId).Bind(5, afId);
+    return s.Step() ? s.Real(0) : 0.0;
+  });
 }
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, SqliteOptions options) {

@@ -1,7 +1,12 @@
 #pragma once
 // The SQLite back end of Store: one file, WAL journal, schema versions in PRAGMA user_version.
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <thread>
+#include <vector>
 #include <string>
 
 #include "server/store/store.h"
@@ -36,15 +41,37 @@ class SqliteStore : public Store {
   static int latestSchemaVersion();
 
  private:
-  class Statement;
-  void Exec(const char* sql);
   void Migrate();
-  Statement& Prepared(const char* sql);
 
-  sqlite3* db_ = nullptr;
-  std::mutex mutex_;  // one connection, used by one thread at a time
-  struct Cache;
-  Cache* cache_ = nullptr;
+ private:
+  class Statement;
+  struct Connection;
+  struct Job;
+
+  // Runs `work` on the writer thread inside the next group commit: the jobs queued meanwhile
+  // share one transaction, each in its own savepoint, so one job's fault undoes only that job.
+  // Returns once the transaction holding it committed; rethrows the job's fault.
+  void Write(const std::function<void(Connection&)>& work);
+  // Borrows a reader connection (WAL lets readers run beside the writer).
+  template <class F>
+  auto Read(F&& f);
+  void WriterLoop();
+  void CheckpointLoop();
+
+  std::string path_;
+  SqliteOptions options_;
+  std::unique_ptr<Connection> writer_;
+  std::mutex readersMutex_;
+  std::vector<std::unique_ptr<Connection>> readers_;  // idle readers
+  std::mutex queueMutex_;
+  std::condition_variable queueChanged_;
+  std::deque<Job*> queue_;
+  bool stopping_ = false;
+  std::thread writerThread_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool checkpointStop_ = false;  // guarded by checkpointMutex_
+  std::thread checkpointThread_;
 };
 
 }  // namespace server

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Load benchmark of the game server's api/game/play on loopback, with a static file served by
+# nginx on the same two cores in the same run as the reference.
+#
+#   bench/server/run_load.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
+#
+# Both servers are pinned to cores 0-1 (taskset); the load generators run on other cores.
+# nginx runs from a config in a temporary folder on a loopback port, never the system one.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${1:-$root/build/release}"
+seconds="${2:-10}"
+connections="${3:-50}"
+server_bin="$build/tools/lunaveo-server/lunaveo-server"
+load_bin="$build/bench/server/bench_server"
+for bin in "$server_bin" "$load_bin"; do
+  [[ -x "$bin" ]] || { echo "missing $bin (build the lunaveo-server and bench_server targets)" >&2; exit 1; }
+done
+cores=$(nproc)
+if (( cores < 4 )); then
+  echo "needs at least 4 cores: 2 for the servers, the rest for the load" >&2
+  exit 1
+fi
+load_cores="2-$(( cores - 1 ))"
+
+work="$(mktemp -d /tmp/lunaveo-load.XXXXXX)"
+server_pid=""
+nginx_started=""
+cleanup() {
+  [[ -n "$server_pid" ]] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  [[ -n "$nginx_started" ]] && nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -s stop 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A free loopback port for nginx.
+nginx_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+mkdir -p "$work/nginx/html" "$work/nginx/logs" "$work/data"
+# A static body about as long as a play answer.
+python3 -c 'print("{\"code\":0,\"time\":0,\"data\":{" + "\"x\":\"" + "a"*700 + "\"}}")' > "$work/nginx/html/index.html"
+cat > "$work/nginx/nginx.conf" <<CONF
+worker_processes 2;
+worker_cpu_affinity 01 10;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/logs/error.log warn;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  keepalive_requests 1000000;
+  client_body_temp_path $work/nginx/tmp_body;
+  proxy_temp_path $work/nginx/tmp_proxy;
+  fastcgi_temp_path $work/nginx/tmp_fastcgi;
+  uwsgi_temp_path $work/nginx/tmp_uwsgi;
+  scgi_temp_path $work/nginx/tmp_scgi;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/nginx/html;
+  }
+}
+CONF
+taskset -c 0,1 nginx -p "$work/nginx" -c "$work/nginx/nginx.conf"
+nginx_started=1
+
+exec 3< <(taskset -c 0,1 "$server_bin" --listen 127.0.0.1:0 --data "$work/data" --threads 16 2>"$work/server.log")
+read -r _ address <&3
+server_pid=$(pgrep -n -f "$server_bin --listen 127.0.0.1:0 --data $work/data" || true)
+server_port="${address##*:}"
+server_port="${server_port%/}"
+
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
+echo "servers on cores 0-1, load on cores $load_cores, $connections connections, $seconds s"
+taskset -c "$load_cores" "$load_bin" --port "$server_port" --connections "$connections" --seconds "$seconds" --players 4000
+taskset -c "$load_cores" "$load_bin" --port "$nginx_port" --connections "$connections" --seconds "$seconds" --static /index.html
+if command -v wrk >/dev/null; then
+  echo "wrk against the same nginx file:"
+  taskset -c "$load_cores" wrk -t2 -c"$connections" -d"${seconds}s" --latency "http://127.0.0.1:$nginx_port/index.html" |
+    grep -E 'Requests/sec|99%|50%'
+fi
