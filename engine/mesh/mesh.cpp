@@ -1,8 +1,14 @@
 #include "engine/mesh/mesh.h"
 
+#include <atomic>
 #include <stdexcept>
 
 namespace engine {
+namespace {
+std::atomic<uint64_t> gNextVersion{1};
+}  // namespace
+
+void Mesh::Touch() { version_ = gNextVersion.fetch_add(1, std::memory_order_relaxed); }
 
 void Mesh::SetVertices(std::vector<glm::vec3> v) {
   vertices_ = std::move(v);

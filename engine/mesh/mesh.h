@@ -3,8 +3,9 @@
 //
 // Attribute arrays other than positions are optional: an empty array means the mesh has no
 // such attribute, otherwise it holds exactly one entry per vertex. Triangles wind
-// counter-clockwise seen from outside. `version()` changes on every edit so a renderer can keep
-// its GPU copy until the data really changed.
+// counter-clockwise seen from outside. `version()` changes on every edit so a renderer or a
+// collider can keep what it built until the data really changed; versions are unique across
+// all meshes, so assigning one mesh over another also reads as a change.
 #pragma once
 
 #include "engine/mesh/bounds.h"
@@ -62,7 +63,7 @@ class Mesh {
   uint64_t version() const { return version_; }
 
  private:
-  void Touch() { ++version_; }
+  void Touch();
 
   std::string name_;
   std::vector<glm::vec3> vertices_;
