@@ -1,14 +1,21 @@
 #include "client/net/wire/local_clock.h"
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <utility>
 
 namespace wire {
 namespace {
 
-std::function<double()>& Source() {
-  static std::function<double()> source;
-  return source;
+struct InstalledSource {
+  std::function<double()> source;
+  std::atomic<std::thread::id> owner{};
+};
+
+InstalledSource& Installed() {
+  static InstalledSource installed;
+  return installed;
 }
 
 double SteadySeconds() {
@@ -19,10 +26,19 @@ double SteadySeconds() {
 }  // namespace
 
 float LocalClock::Now() {
-  const auto& source = Source();
-  return static_cast<float>(source ? source() : SteadySeconds());
+  auto& installed = Installed();
+  if (installed.owner.load(std::memory_order_acquire) == std::this_thread::get_id() && installed.source) {
+    return static_cast<float>(installed.source());
+  }
+  return static_cast<float>(SteadySeconds());
 }
 
-void LocalClock::SetSource(std::function<double()> source) { Source() = std::move(source); }
+void LocalClock::SetSource(std::function<double()> source) {
+  auto& installed = Installed();
+  // Other threads stop reading the old source before it is replaced.
+  installed.owner.store(std::thread::id(), std::memory_order_release);
+  installed.source = std::move(source);
+  if (installed.source) installed.owner.store(std::this_thread::get_id(), std::memory_order_release);
+}
 
 }  // namespace wire

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 #include <string>
 
 #include "client/net/wire/local_clock.h"
@@ -246,6 +247,21 @@ TEST(JsonInterfaceTest, WrittenRecordsReadBackWhole) {
   const auto box = JsonInterface::ToObject<ChipsBoxInfo>(back->notification->front()->value);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->chips, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LocalClockTest, InstalledClockServesOnlyItsOwnThread) {
+  wire::LocalClock::SetSource([] { return 1e6; });
+  EXPECT_FLOAT_EQ(wire::LocalClock::Now(), 1e6f);
+  float other = 0;
+  std::thread([&] { other = wire::LocalClock::Now(); }).join();
+  EXPECT_LT(other, 1e6f);
+  EXPECT_GE(other, 0.0f);
+  wire::LocalClock::SetSource(nullptr);
+  EXPECT_LT(wire::LocalClock::Now(), 1e6f);
 }
 
 }  // namespace
