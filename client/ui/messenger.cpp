@@ -49,6 +49,7 @@ void Messenger::SendArgs(const std::string& key, const Args& args) {
   const std::vector<Handler> handlers = it->second;
   for (const auto& h : handlers) {
     if (h.target == nullptr) continue;
+    if (h.alive && !h.alive()) continue;
     if (h.params.size() != args.size()) continue;
     bool match = true;
     for (std::size_t i = 0; i < args.size() && match; ++i) {

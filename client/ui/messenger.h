@@ -9,6 +9,8 @@
 // Main thread only. Post() defers delivery to the main thread's next drain of posted work.
 #pragma once
 
+#include "engine/core/object.h"
+
 #include <any>
 #include <cstring>
 #include <functional>
@@ -31,6 +33,7 @@ class Messenger {
     std::vector<unsigned char> methodBits;  // the member or function pointer, for identity
     std::vector<std::type_index> params;  // decayed parameter types, in order
     std::function<void(const Args&)> invoke;
+    std::function<bool()> alive;  // set for engine objects: false once destroyed
 
     bool SameAs(const Handler& other) const {
       return target == other.target && methodType == other.methodType &&
@@ -126,6 +129,11 @@ class Messenger {
     h.methodType = typeid(M);
     h.methodBits = Bits(method);
     h.params = Params<P...>();
+    if constexpr (std::is_base_of_v<engine::Object, std::remove_const_t<Target>>) {
+      // An engine object that died without unregistering is skipped, never called.
+      engine::Ref<std::remove_const_t<Target>> ref(const_cast<std::remove_const_t<Target>*>(target));
+      h.alive = [ref]() { return static_cast<bool>(ref); };
+    }
     h.invoke = [target, method](const Args& args) {
       Call<P...>(args, std::index_sequence_for<P...>{},
                  [&](const auto&... a) { (target->*method)(a...); });

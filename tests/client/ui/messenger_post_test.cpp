@@ -1,6 +1,8 @@
 #include "client/ui/messenger.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,29 @@ TEST(MessengerPostTest, PostDeliversOnALaterFrame) {
   worker.join();
   e.Step();
   EXPECT_EQ(l.calls.back(), "gdt");
+  Messenger::UnRegisterAll();
+}
+
+}  // namespace
+
+namespace {
+
+struct BusUser : engine::Behaviour<BusUser> {
+  int calls = 0;
+  void OnChanged() { ++calls; }
+};
+
+TEST(MessengerObjectTest, DestroyedObjectsAreNotCalled) {
+  engine::Engine e(engine::ClockKind::Virtual);
+  Messenger::UnRegisterAll();
+  auto* go = engine::GameObject::Create("HUD");
+  auto* user = go->AddComponent<BusUser>();
+  Messenger::Register("autocut_changed", user, &BusUser::OnChanged);
+  Messenger::Send("autocut_changed");
+  EXPECT_EQ(user->calls, 1);
+  engine::DestroyImmediate(go);  // forgot to unregister
+  Messenger::Send("autocut_changed");  // must not touch the freed object (asan checks)
+  EXPECT_EQ(Messenger::HandlerCount("autocut_changed"), 1u);
   Messenger::UnRegisterAll();
 }
 
