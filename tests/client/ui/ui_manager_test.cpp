@@ -5,6 +5,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_layout.h"
 
 namespace {
 
@@ -289,6 +290,36 @@ TEST_F(UIManagerTest, LimitPromptShowsItsTextAndOkCloses) {
   // Data that is not a text empties the message.
   prompt->Show(42, false);
   EXPECT_EQ(prompt->text->text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UIManagerTest, SceneLayoutAttachesPanelsByField) {
+  const char* scene = R"({
+    "name": "GameUI",
+    "components": [ {"type": "UIManager", "title": "Title", "back": "Back",
+                     "panels": {"limitPanel": "Limit"}} ],
+    "children": [
+      { "name": "Limit", "active": false,
+        "components": [ {"type": "PromptPanel", "content": "content", "text": "content/Text", "title": "提示"} ],
+        "children": [ { "name": "content", "children": [ { "name": "Text", "components": [ {"type": "Text"} ] } ] } ] },
+      { "name": "Title", "components": [ {"type": "Text"} ] },
+      { "name": "Back", "components": [ {"type": "Image"} ] }
+    ] })";
+  engine::GameObject* ui = engine::UILayout::BuildFromText(scene, root->transform(), "scene");
+  ASSERT_NE(ui, nullptr);
+  UIManager* sceneManager = ui->GetComponent<UIManager>();
+  ASSERT_EQ(UIManager::Instance(), sceneManager);  // the newest manager is the instance
+  Step();
+  sceneManager->ShowLimit("体力不足");
+  auto* limit = sceneManager->GetPanel("limitPanel");
+  ASSERT_NE(limit, nullptr);
+  EXPECT_TRUE(sceneManager->IsTop(limit));
+  StepFor(0.4);  // the title refreshes once the pop-in has finished
+  EXPECT_EQ(sceneManager->title->text(), "提示");
+  EXPECT_EQ(static_cast<PromptPanel*>(limit)->text->text(), "体力不足");
 }
 
 }  // namespace
