@@ -185,6 +185,12 @@ void DeploymentSettings::SetCurrent(const DeploymentSettings& settings) {
   CurrentSlot() = settings;
 }
 
+bool DeploymentSettings::UsesDevelopmentKeys() const {
+  const DeploymentSettings d = Defaults();
+  return authKey == d.authKey || attributionAppKey == d.attributionAppKey ||
+         attributionSecretKey == d.attributionSecretKey;
+}
+
 std::string DeploymentSettings::Describe() const {
   std::ostringstream out;
   out << "game server: " << gameServerBaseUrl << "\n"
@@ -194,7 +200,8 @@ std::string DeploymentSettings::Describe() const {
       << "attribution secret key: " << Mask(attributionSecretKey) << "\n"
       << "verification: x " << verificationArgs.xStart << ".." << verificationArgs.xEnd << ", y "
       << verificationArgs.yStart << ".." << verificationArgs.yEnd << " (constants set)\n"
-      << "data folder: " << dataDir << "\n";
+      << "data folder: " << dataDir << "\n"
+      << (UsesDevelopmentKeys() ? "keys: development defaults (not for deployment)\n" : "");
   return out.str();
 }
 

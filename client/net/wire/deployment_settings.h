@@ -58,6 +58,10 @@ struct DeploymentSettings {
   // Replaces the process-wide settings (start-up code and tests).
   static void SetCurrent(const DeploymentSettings& settings);
 
+  // True while any key is still a development default: fine on a developer's machine, a
+  // mistake anywhere else (a start-up can warn or refuse).
+  bool UsesDevelopmentKeys() const;
+
   // One line per setting with every key masked: safe for logs.
   std::string Describe() const;
 };

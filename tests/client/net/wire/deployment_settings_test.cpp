@@ -125,6 +125,12 @@ TEST_F(DeploymentSettingsTest, DescriptionNeverShowsAKey) {
   for (const char* secret : {"SuperSecretSigningKey", "AppKeyValue", "ReportSecretValue", "48271", "12345"}) {
     EXPECT_EQ(text.find(secret), std::string::npos) << secret;
   }
+  EXPECT_FALSE(s.UsesDevelopmentKeys());
+  EXPECT_TRUE(wire::DeploymentSettings::Defaults().UsesDevelopmentKeys());
+  auto partly = s;
+  partly.attributionSecretKey = wire::DeploymentSettings::Defaults().attributionSecretKey;
+  EXPECT_TRUE(partly.UsesDevelopmentKeys());
+  EXPECT_NE(wire::DeploymentSettings::Defaults().Describe().find("development defaults"), std::string::npos);
 }
 
 TEST_F(DeploymentSettingsTest, CurrentCanBeReplaced) {
