@@ -177,6 +177,8 @@ void Networking::Attempt(const RequestPtr& request) {
     Forget(request);
     return;
   }
+  ++request->attempts_;
+  request->inFlight_ = true;
   engine::Ref<Networking> self(this);
   engine::HttpClient::Instance().Send(BuildWebRequest(*request), [self, request](engine::HttpResponse response) {
     if (Networking* networking = self.Get()) networking->OnWebResponse(request, response);
@@ -184,6 +186,7 @@ void Networking::Attempt(const RequestPtr& request) {
 }
 
 void Networking::OnWebResponse(const RequestPtr& request, const engine::HttpResponse& response) {
+  request->inFlight_ = false;
   if (request->Canceled) {
     Forget(request);
     return;

@@ -32,9 +32,15 @@ class Request : public std::enable_shared_from_this<Request> {
   // retries; the facade calls it from inside the handler to retry without end.
   void Retry(int retryTimes, float delay);
 
+  // Attempts sent so far, and whether one is on the wire now (diagnostics and tests).
+  int attempts() const { return attempts_; }
+  bool inFlight() const { return inFlight_; }
+
  private:
   friend class Networking;
   bool rescheduled_ = false;  // a new attempt was booked while the handler ran
+  int attempts_ = 0;
+  bool inFlight_ = false;
 };
 
 class Response {

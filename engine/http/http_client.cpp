@@ -144,15 +144,23 @@ void HttpClient::Impl::Finish(CURL* easy, CURLcode code) {
   const Id id = t->id;
   auto done = std::move(t->done);
   auto imageDone = std::move(t->imageDone);
-  // The closure may outlive the client; it only touches the client's books when it still exists.
-  std::weak_ptr<Impl> self = weak_from_this();
-  poster([self, id, flag = std::move(flag), done = std::move(done),
-          imageDone = std::move(imageDone), r = std::move(r), image = std::move(image)]() mutable {
-    if (flag->exchange(true)) return;
-    if (auto impl = self.lock()) {
-      std::lock_guard lock(impl->mutex);
-      impl->flags.erase(id);
+  // The closure may outlive the client, and a queue may drop it unrun (a fresh engine clears
+  // the old one's queue): either way the transfer leaves the client's books when it goes.
+  struct Books {
+    std::weak_ptr<Impl> impl;
+    Id id;
+    ~Books() {
+      if (auto live = impl.lock()) {
+        std::lock_guard lock(live->mutex);
+        live->flags.erase(id);
+      }
     }
+  };
+  auto books = std::make_shared<Books>(Books{weak_from_this(), id});
+  poster([books, flag = std::move(flag), done = std::move(done), imageDone = std::move(imageDone),
+          r = std::move(r), image = std::move(image)]() mutable {
+    if (flag->exchange(true)) return;
+    books.reset();
     if (done) done(std::move(r));
     if (imageDone) imageDone(std::move(r), std::move(image));
   });

@@ -1,8 +1,10 @@
 #include "client/net/api_manager.h"
 
+#include "client/net/slice_service.h"
 #include "client/net/wire/verification_point.h"
 #include "client/startup/splash.h"
 #include "engine/core/scene_manager.h"
+#include "engine/http/http_client.h"
 #include "tests/client/net/api_fixture.h"
 
 #include <optional>
@@ -148,24 +150,48 @@ TEST_F(ApiManagerTest, NotificationsEventsAndServerTimeApplyWhateverTheCode) {
 TEST_F(ApiManagerTest, FailedTransfersAreRetriedForEverWithGrowingDelays) {
   for (int i = 0; i < 7; ++i) server.Enqueue("api/cash/info", {503, "down"});
   server.SetReply("api/cash/info", {200, Envelope(0, "{}")});
-  std::vector<double> arrivals;
   bool called = false;
   std::shared_ptr<::CashApply> record;
   ApiManager::CashInfo([&](std::shared_ptr<::CashApply> r) {
     called = true;
     record = std::move(r);
   });
-  while (!called) {
-    const size_t seen = arrivals.size();
-    ASSERT_TRUE(PumpUntil([&] { return server.Count() > seen || called; }, std::chrono::seconds(20)));
-    if (server.Count() > seen) arrivals.push_back(Now());
+  ASSERT_EQ(Networking::Instance()->requests().size(), 1u);
+  const RequestPtr request = Networking::Instance()->requests()[0];
+  std::vector<double> waits;
+  for (int attempt = 1; !called; ++attempt) {
+    // The attempt travels and its failure is handled while no time passes...
+    ASSERT_TRUE(PumpFrozen([&] { return called || (request->attempts() == attempt && !request->inFlight()); }));
+    if (called) break;
+    const double failedAt = Now();
+    // ...then time runs until the retry goes out.
+    ASSERT_TRUE(PumpUntil([&] { return request->inFlight(); }, std::chrono::seconds(20)));
+    waits.push_back(Now() - failedAt);
+    ASSERT_LT(attempt, 20);
   }
-  ASSERT_EQ(arrivals.size(), 8u);
-  const double expected[] = {2, 4, 8, 16, 30, 30, 30};
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    EXPECT_NEAR(arrivals[i + 1] - arrivals[i], expected[i], 0.25) << "after failure " << i + 1;
+  const std::vector<double> expected = {2, 4, 8, 16, 30, 30, 30};
+  ASSERT_EQ(waits.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(waits[i], expected[i], 0.05) << "after failure " << i + 1;
   }
   EXPECT_NE(record, nullptr);
+  EXPECT_EQ(server.Count(), 8u);
+  EXPECT_EQ(ToastText(), "");
+}
+
+TEST_F(ApiManagerTest, AFiniteRetryCountEndsWithNull) {
+  server.SetReply("api/custom_mystery/info", {500, "down"});
+  bool called = false;
+  std::shared_ptr<BlindBoxInfo> record = std::make_shared<BlindBoxInfo>();
+  SliceService::GetBlinkBoxInfo(ApiManager::OnGlobalServerResponse<BlindBoxInfo>(
+      [&](std::shared_ptr<BlindBoxInfo> r) {
+        called = true;
+        record = std::move(r);
+      },
+      2));
+  ASSERT_TRUE(PumpUntil([&] { return called; }, std::chrono::seconds(10)));
+  EXPECT_EQ(record, nullptr);
+  EXPECT_EQ(server.Count(), 3u);  // the first try and two retries after 2 s and 4 s
   EXPECT_EQ(ToastText(), "");
 }
 

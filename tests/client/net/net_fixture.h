@@ -32,6 +32,19 @@ class NetFixture : public ::testing::Test {
     return true;
   }
 
+  // Runs frames that move no time until pred holds: waits for the wire without letting
+  // real-time delays run down meanwhile, so measured delays are the scheduled ones.
+  bool PumpFrozen(const std::function<bool()>& pred,
+                  std::chrono::milliseconds budget = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + budget;
+    while (!pred()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      engine.Step(0.0f);
+      if (!pred()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+  }
+
   // Steps `seconds` of virtual time with no waiting on the wire.
   void StepFor(double seconds) { engine.StepFor(seconds, kFrame); }
 
