@@ -237,17 +237,28 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const std::string& p
       code = (this->*(endpoint->action))(call);
     } else {
       std::lock_guard lock(PlayerLock(call.playerId));
-      if (endpoint->mutating) {
-        if (auto memo = store_.FindReply(call.memoKey)) {
-          return Answer(200, ReplayBody(*memo), endpoint->path, codes::kOk, started);
-        }
-      }
       if (!LoadPlayer(call, call.playerId)) return refuse(codes::kUnknownToken, "unknown player");
       rules_.Touch(call.state, call.now);
       if (endpoint->ad) code = Verify(call);
       if (code == codes::kOk) code = (this->*(endpoint->action))(call);
       if (code == codes::kOk && endpoint->ad) NoteVerified(call);
-      if (code == codes::kOk && endpoint->mutating) Commit(call);
+      if (code == codes::kOk && endpoint->mutating) {
+        try {
+          Commit(call);
+        } catch (const DuplicateReply&) {
+          // Applied before: the state already holds its effect; answer as the first time.
+          if (auto memo = store_.FindReply(call.memoKey)) {
+            return Answer(200, ReplayBody(*memo), endpoint->path, codes::kOk, started);
+          }
+          throw;
+        }
+      } else if (code != codes::kOk && endpoint->mutating) {
+        // A retry of an applied request may be refused by the state it left (a reward already
+        // claimed): the memo is looked up only then, keeping it off the usual path.
+        if (auto memo = store_.FindReply(call.memoKey)) {
+          return Answer(200, ReplayBody(*memo), endpoint->path, codes::kOk, started);
+        }
+      }
     }
   } catch (const StoreConflict& e) {
     // What this process remembers of the player may be what failed to fit: read it afresh.

@@ -461,7 +461,11 @@ void SqliteStore::Apply(const Change& change) {
       const ReplyMemo& m = *change.reply;
       auto& reply = c.Prepared("INSERT INTO replies(key, player_id, body, token_seed, at) VALUES (?, ?, ?, ?, ?)");
       reply.Bind(1, m.key).Bind(2, m.playerId).Bind(3, m.body).Bind(4, m.tokenSeed).Bind(5, m.at);
-      reply.Run();
+      try {
+        reply.Run();
+      } catch (const StoreConflict&) {
+        throw DuplicateReply("request " + m.key + " was applied before");
+      }
     }
   });
 }

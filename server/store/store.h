@@ -70,6 +70,12 @@ class StoreConflict : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Thrown when the change's answer memo is already stored: the request was applied before.
+class DuplicateReply : public StoreConflict {
+ public:
+  using StoreConflict::StoreConflict;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
