@@ -147,6 +147,9 @@ void HttpClient::Impl::Finish(CURL* easy, CURLcode code) {
   // The closure may outlive the client, and a queue may drop it unrun (a fresh engine clears
   // the old one's queue): either way the transfer leaves the client's books when it goes.
   struct Books {
+    Books(std::weak_ptr<Impl> impl, Id id) : impl(std::move(impl)), id(id) {}
+    Books(const Books&) = delete;
+    Books& operator=(const Books&) = delete;
     std::weak_ptr<Impl> impl;
     Id id;
     ~Books() {
@@ -156,7 +159,7 @@ void HttpClient::Impl::Finish(CURL* easy, CURLcode code) {
       }
     }
   };
-  auto books = std::make_shared<Books>(Books{weak_from_this(), id});
+  auto books = std::make_shared<Books>(weak_from_this(), id);
   poster([books, flag = std::move(flag), done = std::move(done), imageDone = std::move(imageDone),
           r = std::move(r), image = std::move(image)]() mutable {
     if (flag->exchange(true)) return;
