@@ -61,24 +61,17 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
   void Start(std::unique_ptr<Transfer> t);
   void Abort(CURL* easy);
   void Finish(CURL* easy, CURLcode code);
+  void Deliver(Transfer& t, HttpResponse r, std::shared_ptr<DecodedImage> image);
   void Wake() { curl_multi_wakeup(multi); }
 };
 
 void HttpClient::Impl::Start(std::unique_ptr<Transfer> t) {
   CURL* easy = curl_easy_init();
   if (easy == nullptr) {
-    t->easy = nullptr;
     HttpResponse r;
     r.networkError = true;
     r.error = "curl_easy_init failed";
-    auto flag = t->cancelled;
-    auto done = std::move(t->done);
-    auto imageDone = std::move(t->imageDone);
-    poster([flag, done, imageDone, r]() mutable {
-      if (flag->exchange(true)) return;
-      if (done) done(std::move(r));
-      if (imageDone) imageDone(std::move(r), nullptr);
-    });
+    Deliver(*t, std::move(r), nullptr);
     return;
   }
   t->easy = easy;
@@ -140,10 +133,10 @@ void HttpClient::Impl::Finish(CURL* easy, CURLcode code) {
   std::shared_ptr<DecodedImage> image;
   if (t->decodeImage && r.Ok()) image = DecodeImage(r.body);
 
-  auto flag = t->cancelled;
-  const Id id = t->id;
-  auto done = std::move(t->done);
-  auto imageDone = std::move(t->imageDone);
+  Deliver(*t, std::move(r), std::move(image));
+}
+
+void HttpClient::Impl::Deliver(Transfer& t, HttpResponse r, std::shared_ptr<DecodedImage> image) {
   // The closure may outlive the client, and a queue may drop it unrun (a fresh engine clears
   // the old one's queue): either way the transfer leaves the client's books when it goes.
   struct Books {
@@ -159,8 +152,8 @@ void HttpClient::Impl::Finish(CURL* easy, CURLcode code) {
       }
     }
   };
-  auto books = std::make_shared<Books>(weak_from_this(), id);
-  poster([books, flag = std::move(flag), done = std::move(done), imageDone = std::move(imageDone),
+  auto books = std::make_shared<Books>(weak_from_this(), t.id);
+  poster([books, flag = t.cancelled, done = std::move(t.done), imageDone = std::move(t.imageDone),
           r = std::move(r), image = std::move(image)]() mutable {
     if (flag->exchange(true)) return;
     books.reset();
