@@ -1,5 +1,6 @@
 #include "client/ui/toast.h"
 
+#include "client/ui/client_layouts.h"
 #include "client/ui/ui_utils.h"
 #include "engine/core/log.h"
 #include "engine/core/object_ops.h"
@@ -12,6 +13,7 @@
 
 namespace {
 engine::Ref<Toast> gToast;
+bool layoutsTried = false;
 constexpr float kPadding = 80;
 }  // namespace
 
@@ -34,6 +36,11 @@ void Toast::OnCloned(const engine::CloneMap& map) {
 void Toast::Message(const std::string& msg) {
   Toast* toast = Instance();
   if (toast == nullptr) {
+    // The layouts register themselves on first need, so a toast works however early it comes.
+    if (!engine::Resources::IsRegistered("Toast") && !layoutsTried) {
+      layoutsTried = true;
+      ClientLayouts::RegisterAll();
+    }
     if (!engine::Resources::IsRegistered("Toast")) {
       engine::Log::Warning("toast: no \"Toast\" layout; message dropped: {}", msg);
       return;

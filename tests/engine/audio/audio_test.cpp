@@ -107,3 +107,28 @@ TEST(AudioSourceTest, NullBackendKeepsTimeAndPausesDoNotCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// SDL's dummy driver consumes sound without hardware, so the mixing callback really runs.
+TEST(SdlAudioBackendTest, PlaysThroughTheDummyDevice) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto backend = engine::CreateSdlAudioBackend();
+  if (!backend) GTEST_SKIP() << "no SDL audio device";
+  auto clip = std::make_shared<AudioClip>("tone", 22050, 1, std::vector<int16_t>(22050, 1000));
+  const engine::VoiceId a = backend->CreateVoice();
+  const engine::VoiceId b = backend->CreateVoice();
+  backend->Play(a, clip, false, 0.5f);
+  backend->Play(b, clip, true, 1.0f);
+  EXPECT_TRUE(backend->IsPlaying(a));
+  backend->Pause(b);
+  EXPECT_TRUE(backend->IsPaused(b));
+  backend->Resume(b);
+  EXPECT_TRUE(backend->IsPlaying(b));
+  backend->Stop(a);
+  EXPECT_FALSE(backend->IsPlaying(a));
+  backend->DestroyVoice(a);
+  EXPECT_EQ(backend->voiceCount(), 1);
+}
+
+}  // namespace
