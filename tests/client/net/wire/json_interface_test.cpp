@@ -111,8 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         LenientCase{R"({"s":true,"b":true})", -1, -1, -1, -1, true, "true"},
         // Null and absent keys keep the defaults; unknown keys are skipped.
         LenientCase{R"({"i":null,"s":null,"unknown":{"deep":[1,2]},"other":"x"})", -1, -1, -1, -1, false, "unset"},
-        // A repeated key takes its last value.
-        LenientCase{R"({"i":1,"i":2})", 2, -1, -1, -1, false, "unset"}));
+        // A repeated key takes its last value; escaped keys and texts are read unescaped.
+        LenientCase{R"({"i":1,"i":2})", 2, -1, -1, -1, false, "unset"},
+        LenientCase{R"({"\u0069":5,"s":"\u7ea2\n\"x\""})", 5, -1, -1, -1, false, "红\n\"x\""}));
 
 TEST(JsonInterfaceTest, MismatchedShapesGiveNoRecord) {
   for (const char* json : {
@@ -136,7 +137,8 @@ TEST(JsonInterfaceTest, MismatchedShapesGiveNoRecord) {
 
 TEST(JsonInterfaceTest, UnreadableBodiesGiveNoEnvelope) {
   for (const char* body : {"", "   ", "<html>502 Bad Gateway</html>", "{\"code\":0", "{\"code\":0}}", "[1,2]",
-                           "\"text\"", "null", "{\"code\":0,}", "{\"code\":\"0\" \"time\":1}"}) {
+                           "\"text\"", "null", "{\"code\":0,}", "{\"code\":\"0\" \"time\":1}",
+                           "{\"code\":0,\"message\":\"\xff\xfe\"}", "{\"code\":0,\"x\":[1,,2]}"}) {
     EXPECT_EQ(JsonInterface::ToObject<ServerBean<LoginBean>>(body), nullptr) << body;
   }
 }
