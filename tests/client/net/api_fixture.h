@@ -113,7 +113,9 @@ class ApiFixture : public NetFixture {
     wire::DeploymentSettings::SetCurrent(settings);
     RangerAppLogSdk::SetLogPath((dir / "events.log").string());
     LocalPlayer::Clear();
-    LocalPlayer::SetHooks({.udid = [] { return Utils::GetUUID(); }});
+    LocalPlayer::Hooks hooks;
+    hooks.udid = [] { return Utils::GetUUID(); };
+    LocalPlayer::SetHooks(hooks);
     ApiManager::Reset();
     AdExtras::SetSource([] { return std::string("extra-7"); }, [] { return 3; });
     engine::Screen::SetResolution(1080, 1920);
