@@ -87,7 +87,9 @@ TEST_F(ApiManagerTest, StatusCodesGiveTheirToastOrRestartAndTheCallbackNull) {
     EXPECT_EQ(outcome.record, nullptr);
     EXPECT_EQ(ToastText(), c.toast);
     EXPECT_EQ(Splash::restartCount() - restarts, c.restart ? 1 : 0);
-    if (c.restart) EXPECT_EQ(LocalPlayer::GetAuthorization(), "");
+    if (c.restart) {
+      EXPECT_EQ(LocalPlayer::GetAuthorization(), "");
+    }
   }
 }
 
