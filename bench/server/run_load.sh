@@ -37,8 +37,11 @@ trap cleanup EXIT
 # A free loopback port for nginx.
 nginx_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 mkdir -p "$work/nginx/html" "$work/nginx/logs" "$work/data"
+# nginx workers run as an unprivileged user: they must be able to read the file.
+chmod a+rx "$work" "$work/nginx" "$work/nginx/html"
 # A static body about as long as a play answer.
 python3 -c 'print("{\"code\":0,\"time\":0,\"data\":{" + "\"x\":\"" + "a"*700 + "\"}}")' > "$work/nginx/html/index.html"
+chmod a+r "$work/nginx/html/index.html"
 cat > "$work/nginx/nginx.conf" <<CONF
 worker_processes 2;
 worker_cpu_affinity 01 10;
