@@ -102,6 +102,9 @@ bool EmbeddedServer::Start(std::string* error) {
   } catch (const std::exception& e) {
     return fail(std::string("settings: ") + e.what());
   }
+  if (settings.UsesDevelopmentKeys()) {
+    spdlog::warn("signing with the development keys: set LUNAVEO_AUTH_KEY and the report keys for a deployment");
+  }
   ServerKeys keys{settings.authKey, settings.attributionAppKey, settings.attributionSecretKey,
                   settings.verificationArgs};
   Clock clock = options.clock ? options.clock : Clock([] { return static_cast<std::int64_t>(std::time(nullptr)); });
