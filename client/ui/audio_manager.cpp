@@ -4,16 +4,14 @@
 #include "engine/core/object_ops.h"
 #include "engine/core/random.h"
 #include "engine/core/transform.h"
+#include "engine/ui/ui_layout.h"
 
 #include <cstdlib>
 
 namespace {
 engine::Ref<AudioManager> gInstance;
 
-std::string SoundsFolder() {
-  const char* root = std::getenv("LUNAVEO_SOURCE_DIR");
-  return (root && *root ? std::string(root) : std::string(".")) + "/assets/sounds/";
-}
+std::string SoundsFolder() { return engine::UILayout::AssetsFolder() + "/sounds/"; }
 }  // namespace
 
 AudioManager* AudioManager::Instance() { return gInstance.Get(); }

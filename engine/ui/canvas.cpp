@@ -1,6 +1,7 @@
 #include "engine/ui/canvas.h"
 
 #include "engine/core/object_ops.h"
+#include "engine/core/screen.h"
 #include "engine/core/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -35,7 +36,14 @@ int Canvas::renderOrder() const {
   return parent ? parent->renderOrder() : sortingOrder_;
 }
 
+// A canvas is always a rectangle, and a root one covers the screen from its first frame, so
+// children laid out in Awake or Start already see the screen's size.
+void Canvas::Awake() {
+  if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+}
+
 void Canvas::OnEnable() {
+  FitToScreen(Screen::width(), Screen::height());
   UISystem& ui = UISystem::Current();
   ui.AddCanvas(this);
   ui.Enroll<Canvas>(this, &UISystem::Node::canvas, true);

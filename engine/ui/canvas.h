@@ -32,6 +32,7 @@ class Canvas : public Behaviour<Canvas> {
   int renderOrder() const;
   Canvas* rootCanvas() const;
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnCloned(const CloneMap& map) override;

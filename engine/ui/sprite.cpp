@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/rich_text.h"
+#include "engine/ui/ui_layout.h"
 
 #include <nlohmann/json.hpp>
 
@@ -78,9 +79,7 @@ void SpriteAtlas::LoadDefault() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  const char* root = std::getenv("LUNAVEO_SOURCE_DIR");
-  const std::string base = root && *root ? std::string(root) : std::string(".");
-  LoadDescription(base + "/assets/sprites/atlas.json");
+  LoadDescription(UILayout::AssetsFolder() + "/sprites/atlas.json");
 }
 
 std::vector<uint8_t> SpriteAtlas::GeneratePixels(const Sprite& sp) {

@@ -369,10 +369,17 @@ int UILayout::RegisterFolder(const std::string& folder) {
   return count;
 }
 
-int UILayout::RegisterDefaultFolder() {
-  const char* root = std::getenv("LUNAVEO_SOURCE_DIR");
-  const std::string base = root && *root ? std::string(root) : std::string(".");
-  return RegisterFolder(base + "/assets/ui");
+std::string UILayout::AssetsFolder() {
+  if (const char* assets = std::getenv("LUNAVEO_ASSETS"); assets && *assets) return assets;
+  if (const char* root = std::getenv("LUNAVEO_SOURCE_DIR"); root && *root) return std::string(root) + "/assets";
+  std::error_code ec;
+  for (auto dir = std::filesystem::current_path(ec); !dir.empty(); dir = dir.parent_path()) {
+    if (std::filesystem::is_directory(dir / "assets" / "ui", ec)) return (dir / "assets").string();
+    if (dir == dir.parent_path()) break;
+  }
+  return "assets";
 }
+
+int UILayout::RegisterDefaultFolder() { return RegisterFolder(AssetsFolder() + "/ui"); }
 
 }  // namespace engine

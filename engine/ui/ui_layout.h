@@ -59,8 +59,11 @@ class UILayout {
   // Registers every *.json of a folder as a named resource (the file's stem), so
   // Resources::Load / Instantiate build them on demand.
   static int RegisterFolder(const std::string& folder);
-  // The source tree's assets/ui folder (LUNAVEO_SOURCE_DIR, else the working directory).
+  // <assets>/ui, with the assets folder from AssetsFolder().
   static int RegisterDefaultFolder();
+  // LUNAVEO_ASSETS, else LUNAVEO_SOURCE_DIR/assets, else the nearest "assets" folder with a
+  // "ui" folder from the working directory upwards, else "assets".
+  static std::string AssetsFolder();
 };
 
 // Small readers shared by component factories.

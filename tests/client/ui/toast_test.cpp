@@ -5,6 +5,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
+#include <cstdlib>
+
 namespace {
 
 class ToastTest : public clientuitest::ClientUIFixture {};
@@ -47,8 +49,14 @@ TEST_F(ToastTest, RunsWhileTheGameIsPaused) {
 }
 
 TEST_F(ToastTest, MissingResourceDoesNothing) {
+  // No "Toast" layout registered and none to be found on disk either.
+  const char* old = std::getenv("LUNAVEO_SOURCE_DIR");
+  const std::string saved = old ? old : "";
+  setenv("LUNAVEO_SOURCE_DIR", "/nonexistent", 1);
   engine::Resources::Unregister("Toast");
   Toast::Message("nobody sees this");
+  if (old) setenv("LUNAVEO_SOURCE_DIR", saved.c_str(), 1);
+  else unsetenv("LUNAVEO_SOURCE_DIR");
   EXPECT_EQ(Toast::Instance(), nullptr);
   StepFor(2);
 }

@@ -77,3 +77,25 @@ TEST_F(RectTransformTest, ReparentingKeepsLocalPositionAndRecomputesAnchoredPosi
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CanvasSetupTest, CanvasWithoutARectangleGetsOneCoveringTheScreen) {
+  engine::Engine e(engine::ClockKind::Virtual);
+  engine::Screen::SetResolution(720, 1280);
+  auto* go = engine::GameObject::Create("Canvas");
+  go->AddComponent<engine::Canvas>();
+  auto* rt = go->GetComponent<engine::RectTransform>();
+  ASSERT_NE(rt, nullptr);
+  EXPECT_EQ(rt->worldRect(), engine::Rect(0, 0, 720, 1280));
+  // A scaler fits a 1080 x 1920 design onto the smaller screen.
+  auto* scaler = go->AddComponent<engine::CanvasScaler>();
+  scaler->referenceResolution = {1080, 1920};
+  engine::Screen::SetResolution(540, 960);
+  e.Step();
+  EXPECT_FLOAT_EQ(go->GetComponent<engine::Canvas>()->scaleFactor(), 0.5f);
+  EXPECT_EQ(rt->rect().size(), glm::vec2(1080, 1920));
+  EXPECT_EQ(rt->worldRect(), engine::Rect(0, 0, 540, 960));
+}
+
+}  // namespace
