@@ -40,7 +40,9 @@ Bounds Collider::bounds() const {
 void Collider::OnEnable() { PhysicsWorld::Current().Add(this); }
 
 void Collider::OnDisable() {
-  if (Engine::HasCurrent()) PhysicsWorld::Current().Remove(this);
+  // Never build a world just to leave it (teardown may already have dropped it).
+  if (!Engine::HasCurrent()) return;
+  if (auto* world = Engine::Current().FindSubsystem<PhysicsWorld>()) world->Remove(this);
 }
 
 void Collider::ShapeChanged() {

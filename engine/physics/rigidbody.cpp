@@ -135,7 +135,9 @@ void Rigidbody::AddExplosionForce(float force, const glm::vec3& position, float 
 void Rigidbody::OnEnable() { PhysicsWorld::Current().Add(this); }
 
 void Rigidbody::OnDisable() {
-  if (Engine::HasCurrent()) PhysicsWorld::Current().Remove(this);
+  // Never build a world just to leave it (teardown may already have dropped it).
+  if (!Engine::HasCurrent()) return;
+  if (auto* world = Engine::Current().FindSubsystem<PhysicsWorld>()) world->Remove(this);
 }
 
 void Rigidbody::Changed() {
