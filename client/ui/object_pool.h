@@ -22,11 +22,11 @@ class ObjectPool {
       : mFactoryFunc(std::move(factory)), mReleaseAction(std::move(release)), mMaxCount(maxCount) {}
 
   T Offer() {
-    while (!mPool.empty()) {
+    if (!mPool.empty()) {
       T t = std::move(mPool.front());
       mPool.pop_front();
       // An entry may have been destroyed while it sat idle (a scene object under a dying
-      // parent); such an entry is dropped and the next one tried.
+      // parent); it is dropped and a new object made in its place.
       if (!IsAbsent(t)) return t;
     }
     return mFactoryFunc ? mFactoryFunc() : T{};
