@@ -29,7 +29,7 @@ class SdlAudioBackend final : public AudioBackend {
     want.samples = 1024;
     want.callback = &SdlAudioBackend::Callback;
     want.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, 0);
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &format_, 0);
     if (device_ == 0) {
       Log::Warning("audio: no output device: {}", SDL_GetError());
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -126,7 +126,7 @@ class SdlAudioBackend final : public AudioBackend {
 
   // Nearest-sample resampling is plenty for short effects at these rates.
   void Mix(int16_t* out, int count) {
-    const int outChannels = spec_.channels;
+    const int outChannels = format_.channels;
     const int frames = count / outChannels;
     mix_.assign(static_cast<size_t>(count), 0.0f);
     for (auto& v : voices_) {
@@ -134,7 +134,7 @@ class SdlAudioBackend final : public AudioBackend {
       const auto& data = v.clip->data();
       const int ch = v.clip->channels();
       const int64_t total = v.clip->samples();
-      const double step = static_cast<double>(v.clip->frequency()) / spec_.freq;
+      const double step = static_cast<double>(v.clip->frequency()) / format_.freq;
       for (int f = 0; f < frames && v.active; ++f) {
         int64_t frame = static_cast<int64_t>(v.position);
         if (frame >= total) {
@@ -159,7 +159,7 @@ class SdlAudioBackend final : public AudioBackend {
   }
 
   SDL_AudioDeviceID device_ = 0;
-  SDL_AudioSpec spec_{};
+  SDL_AudioSpec format_{};
   std::vector<Voice> voices_;
   std::vector<float> mix_;
   VoiceId nextId_ = 1;
