@@ -19,9 +19,17 @@ void GlobalInitOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct Sink {
+  std::string* body;
+  std::size_t limit;
+};
+
 size_t CollectBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<Sink*>(user);
+  const size_t bytes = size * count;
+  if (sink->body->size() + bytes > sink->limit) return 0;  // curl aborts with a write error
+  sink->body->append(data, bytes);
+  return bytes;
 }
 
 }  // namespace
@@ -38,6 +46,7 @@ struct Transfer {
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   std::string body;
+  Sink sink{&body, HttpClient::kDefaultMaxBodyBytes};
   char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -82,7 +91,10 @@ void HttpClient::Impl::Start(std::unique_ptr<Transfer> t) {
   // Loopback peers (the embedded server, test servers) must never go through a proxy.
   curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CollectBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t->body);
+  if (t->request.maxBodyBytes > 0) t->sink.limit = t->request.maxBodyBytes;
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t->sink);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
   curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
   if (t->request.timeoutSeconds > 0) {

@@ -5,6 +5,9 @@
 // handed to the poster given at construction (the process-wide client posts to the engine's
 // main-thread queue), so callers see their answers on the main thread, in a later frame.
 //
+// Only http and https are spoken, also across redirects: addresses often come from a server
+// (head images), and file:// or other schemes must not turn them into local reads.
+//
 // Cancel() aborts the transfer and guarantees the completion is never called, even when the
 // answer had already arrived and its completion was waiting in the main-thread queue; this holds
 // when Cancel and the queue drain run on the same thread, which is the engine's rule.
@@ -28,6 +31,9 @@ class HttpClient {
   using ImageCompletion =
       std::function<void(HttpResponse response, std::shared_ptr<DecodedImage> image)>;
   using Poster = std::function<void(std::function<void()> task)>;
+
+  // Default cap on a body: far above any answer or head image the game fetches.
+  static constexpr std::size_t kDefaultMaxBodyBytes = 32u << 20;
 
   explicit HttpClient(Poster poster);
   ~HttpClient();  // aborts what is still running; nothing more is posted after it returns

@@ -1,6 +1,7 @@
 // One HTTP exchange as the engine's client sees it: what goes out and what came back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -20,6 +21,9 @@ struct HttpRequest {
   HttpFields form;          // POST fields, sent as application/x-www-form-urlencoded
   HttpFields headers;
   int timeoutSeconds = 0;   // whole-transfer limit; 0 means none
+  // Bodies beyond this many bytes abort the transfer, so a broken or hostile peer cannot
+  // fill memory; 0 means the client's default.
+  std::size_t maxBodyBytes = 0;
 };
 
 struct HttpResponse {

@@ -6,6 +6,8 @@
 #include <stb_image_write.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -200,6 +202,34 @@ TEST_F(HttpClientTest, CancelAllSilencesEveryPendingTransfer) {
   server.SetReply("d", {200, "{}"});
   ASSERT_TRUE(SendAndWait({HttpMethod::Get, server.Url("d"), {}, {}, 5}));
   EXPECT_EQ(calls, 0);
+}
+
+TEST_F(HttpClientTest, OnlyHttpSchemesAreFetched) {
+  const auto path = std::filesystem::temp_directory_path() / "lunaveo_http_scheme_probe.txt";
+  { std::ofstream(path) << "{\"secret\":1}"; }
+  for (const std::string url : {"file://" + path.string(), std::string("ftp://127.0.0.1/x"),
+                                std::string("gopher://127.0.0.1/x")}) {
+    auto got = SendAndWait({HttpMethod::Get, url, {}, {}, 5});
+    ASSERT_TRUE(got) << url;
+    EXPECT_TRUE(got->networkError) << url;
+    EXPECT_TRUE(got->body.empty()) << url;
+  }
+  std::filesystem::remove(path);
+}
+
+TEST_F(HttpClientTest, BodiesBeyondTheCapAbortTheTransfer) {
+  server.SetReply("big", {200, std::string(4096, 'x')});
+  HttpRequest req;
+  req.url = server.Url("big");
+  req.maxBodyBytes = 1000;
+  auto capped = SendAndWait(req);
+  ASSERT_TRUE(capped);
+  EXPECT_TRUE(capped->networkError);
+  req.maxBodyBytes = 4096;
+  auto fits = SendAndWait(req);
+  ASSERT_TRUE(fits);
+  EXPECT_TRUE(fits->Ok());
+  EXPECT_EQ(fits->body.size(), 4096u);
 }
 
 TEST(HttpEscapeTest, KeepsUnreservedAndEscapesTheRest) {
