@@ -67,11 +67,34 @@ glm::quat Transform::LookRotation(const glm::vec3& forward, const glm::vec3& up)
   return glm::normalize(glm::quat_cast(glm::mat3(r, u, f)));
 }
 
+namespace {
+uint64_t g_changeCounter = 0;
+}  // namespace
+
+bool Transform::hasChanged() const {
+  if (forcedChanged_) return true;
+  for (const Transform* t = this; t != nullptr; t = t->parent_) {
+    if (t->changeStamp_ > seenStamp_) return true;
+  }
+  return false;
+}
+
+void Transform::SetHasChanged(bool changed) {
+  forcedChanged_ = changed;
+  if (!changed) seenStamp_ = g_changeCounter;
+}
+
 void Transform::MarkDirty() {
-  hasChanged_ = true;
+  changeStamp_ = ++g_changeCounter;
   if (dirty_) return;  // descendants of a dirty node are dirty already
   dirty_ = true;
-  for (Transform* child : children_) child->MarkDirty();
+  for (Transform* child : children_) child->MarkDirtyFromParent();
+}
+
+void Transform::MarkDirtyFromParent() {
+  if (dirty_) return;  // descendants of a dirty node are dirty already
+  dirty_ = true;
+  for (Transform* child : children_) child->MarkDirtyFromParent();
 }
 
 void Transform::UpdateWorld() const {

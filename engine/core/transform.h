@@ -93,9 +93,10 @@ class Transform : public Component {
   glm::vec3 TransformVector(const glm::vec3& vector) const;
   glm::vec3 InverseTransformVector(const glm::vec3& vector) const;
 
-  // Set whenever the transform or an ancestor moves; cleared by whoever watches it.
-  bool hasChanged() const { return hasChanged_; }
-  void SetHasChanged(bool changed) { hasChanged_ = changed; }
+  // True when the transform or an ancestor moved (or was reparented) since the watcher
+  // last cleared it with SetHasChanged(false).
+  bool hasChanged() const;
+  void SetHasChanged(bool changed);
 
   std::unique_ptr<Component> Clone() const override { return nullptr; }
   uint32_t UpdatePhases() const override { return 0; }
@@ -110,6 +111,7 @@ class Transform : public Component {
   friend class GameObject;
   friend class World;
   void MarkDirty();
+  void MarkDirtyFromParent();
   void UpdateWorld() const;
   void RemoveChild(Transform* child);
 
@@ -123,7 +125,11 @@ class Transform : public Component {
   mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   mutable glm::vec3 worldScale_{1.0f};
   mutable bool dirty_ = true;
-  bool hasChanged_ = true;
+  // Change stamps from one counter: an ancestor's move after the watcher's reset shows as a
+  // larger stamp somewhere up the chain, whatever the dirty flags say.
+  uint64_t changeStamp_ = 0;
+  uint64_t seenStamp_ = 0;
+  bool forcedChanged_ = true;
 };
 
 }  // namespace engine

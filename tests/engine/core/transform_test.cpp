@@ -192,3 +192,27 @@ TEST_F(TransformTest, ReparentingUnderInactiveParentDeactivates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TransformTest, HasChangedSeesAncestorMovesAfterEachReset) {
+  Transform* parent = Make("p");
+  Transform* child = Make("c", parent);
+  EXPECT_TRUE(child->hasChanged()) << "new transforms count as changed";
+  child->SetHasChanged(false);
+  EXPECT_FALSE(child->hasChanged());
+  parent->SetPosition({1, 0, 0});
+  EXPECT_TRUE(child->hasChanged());
+  child->SetHasChanged(false);
+  // The parent moves again without anyone reading a world position in between.
+  parent->SetPosition({2, 0, 0});
+  EXPECT_TRUE(child->hasChanged());
+  child->SetHasChanged(false);
+  Transform* other = Make("o");
+  other->SetPosition({5, 0, 0});
+  EXPECT_FALSE(child->hasChanged()) << "unrelated moves do not count";
+  child->SetParent(other);
+  EXPECT_TRUE(child->hasChanged());
+}
+
+}  // namespace
