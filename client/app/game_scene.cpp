@@ -1,0 +1,100 @@
+// GameScene: the objects of one level and their editor references.
+#include "client/app/game_scene.h"
+
+#include "client/config/config_manager.h"
+#include "client/game/camera_controller.h"
+#include "client/game/game_controller.h"
+#include "client/game/line_painter.h"
+#include "client/game/model_factory.h"
+#include "client/game/tap_to_play.h"
+#include "client/ui/gain_hint.h"
+#include "client/ui/topbar.h"
+#include "client/ui/ui_manager.h"
+#include "engine/core/camera.h"
+#include "engine/core/game_object.h"
+#include "engine/mesh/material.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace {
+
+engine::GameObject* UIObject(const char* name, engine::GameObject* parent) {
+  engine::GameObject* go = engine::GameObject::Create(name, parent);
+  go->AddComponent<engine::RectTransform>();
+  return go;
+}
+
+engine::GameObject* BuildCameraRig() {
+  engine::GameObject* rig = engine::GameObject::Create("CameraRig");
+  rig->transform()->SetPosition(glm::vec3(0.0f, GameScene::kCameraHeight, 0.0f));
+  auto* controller = rig->AddComponent<CameraController>();
+  // The rig's collider is what flyer gates and the finish line react to.
+  rig->SetTag("Role");
+  auto* box = rig->AddComponent<engine::BoxCollider>();
+  box->SetSize(glm::vec3(0.2f));
+  box->SetIsTrigger(true);
+  auto* body = rig->AddComponent<engine::Rigidbody>();
+  body->SetIsKinematic(true);
+  body->SetUseGravity(false);
+
+  engine::GameObject* eye = engine::GameObject::Create("Main Camera", rig);
+  eye->SetTag("MainCamera");
+  auto* camera = eye->AddComponent<engine::Camera>();
+  camera->SetFieldOfView(GameScene::kCameraFieldOfView);
+  camera->SetNearClipPlane(0.05f);
+  camera->SetFarClipPlane(200.0f);
+  (void)controller;
+  return rig;
+}
+
+}  // namespace
+
+void GameScene::Build() {
+  engine::GameObject* rig = BuildCameraRig();
+
+  engine::GameObject* trail = engine::GameObject::Create("LinePainter");
+  auto* painter = trail->AddComponent<LinePainter>();
+  painter->uiCamera = engine::Camera::main();
+
+  engine::GameObject* canvas = engine::GameObject::Create("Canvas");
+  canvas->AddComponent<engine::RectTransform>();
+  canvas->AddComponent<engine::Canvas>();
+  auto* ui = canvas->AddComponent<UIManager>();
+  auto* hints = canvas->AddComponent<GainHint>();
+
+  engine::GameObject* hud = UIObject("Topbar", canvas);
+  auto* topbar = hud->AddComponent<Topbar>();
+  engine::GameObject* hit = UIObject("Hit", hud);
+  engine::GameObject* hitLabel = UIObject("HitText", hit);
+  topbar->hit = hit;
+  topbar->hitText = hitLabel->AddComponent<engine::Text>();
+  topbar->redeem = UIObject("Redeem", hud);
+
+  engine::GameObject* prompt = UIObject("TapToPlay", canvas);
+  auto* tap = prompt->AddComponent<TapToPlay>();
+  tap->text = prompt->AddComponent<engine::Text>();
+  // Taps go to the blank space around the prompt, not to its words.
+  tap->text->SetRaycastTarget(false);
+  tap->text->SetText("<b>点击开始</b>");
+  engine::GameObject* heart = UIObject("HeartBroken", canvas);
+  heart->SetActive(false);
+  tap->heartBroken = heart;
+
+  engine::GameObject* hub = engine::GameObject::Create("GameController");
+  // Added inactive so every reference is in place before its Awake generates the level.
+  hub->SetActive(false);
+  auto* game = hub->AddComponent<GameController>();
+  game->flyerTriggerModel = ModelFactory::FlyerTriggerTemplate();
+  game->weaponModel = ModelFactory::WeaponTemplate();
+  game->speedLineModel = ModelFactory::SpeedLineTemplate();
+  game->cameraController = rig->GetComponent<CameraController>();
+  game->linePainter = painter;
+  game->gainHint = hints;
+  game->topbar = topbar;
+  game->uiManager = ui;
+  game->material = engine::MakeMaterial("CrossSection", glm::vec4(1.0f, 0.93f, 0.75f, 1.0f));
+  hub->SetActive(true);
+}

@@ -1,0 +1,67 @@
+// HeadlessBot: the player of the headless run. It taps a blank spot to start each level,
+// swipes across every sliceable object that comes within reach in a direction the object
+// accepts, and at the level's end does what the level-complete panel's OK button does:
+// sends the final level report, waits until the server accepted it, and loads the next level.
+//
+// It plays only through the engine's input queue, like a finger: what it cuts is decided
+// by the same stroke tests a person's swipes go through. Its own draws (which accepted
+// direction, where on the screen) come from its own seeded generator, so a seeded run
+// repeats exactly.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+
+class SlashItem;
+
+class HeadlessBot : public engine::Behaviour<HeadlessBot> {
+ public:
+  // Frames one swipe takes from touch-down to lift-off.
+  static constexpr int kSwipeFrames = 5;
+  // Half the swipe's length, in world units at the object's depth.
+  static constexpr float kSwipeHalfLength = 0.22f;
+
+  void Start() override;
+  void Update() override;
+
+  // Arms the bot for a level in the game scene that is loading or loaded.
+  void BeginLevel();
+  // The level ended and the server accepted its final report.
+  bool levelDone() const { return state_ == State::Done; }
+  int32_t levelCuts() const { return cuts_; }
+  // Presses the level-complete panel's OK: loads the next level.
+  void NextLevel();
+
+  uint64_t seed = 0;
+
+ private:
+  enum class State { Idle, WaitPrompt, Playing, Completing, Done };
+
+  void TapToStart();
+  void Swipe();
+  SlashItem* PickTarget() const;
+  float PickAngle(SlashItem* item);
+  glm::vec2 ScreenOf(const glm::vec3& world) const;
+  bool ReplenishLives();
+
+  State state_ = State::Idle;
+  std::mt19937_64 rng_;
+  int32_t cuts_ = 0;
+  bool tapHeld_ = false;
+  float tapCooldown_ = 0.0f;
+  bool endSent_ = false;
+  bool lifeRequested_ = false;
+  // The swipe in progress: its target, direction and the frame it is on.
+  engine::Ref<SlashItem> target_;
+  glm::vec3 direction_{1.0f, 0.0f, 0.0f};
+  int swipeFrame_ = -1;
+  glm::vec3 lastCentre_{0.0f};
+  glm::vec2 lastFinger_{0.0f};
+  float swipeCooldown_ = 0.0f;
+};

@@ -1,0 +1,29 @@
+// LunaveoApp: process and engine set-up shared by the headless run, tests and benchmarks.
+#include "client/app/lunaveo_app.h"
+
+#include "client/app/game_scene.h"
+#include "client/app/splash_scene.h"
+#include "client/config/config_manager.h"
+#include "client/player/local_player.h"
+#include "client/startup/utils.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/storage/key_value_store.h"
+
+void LunaveoApp::Initialise(const std::string& dataDir) {
+  if (!dataDir.empty()) engine::KeyValueStore::OpenInstance(dataDir);
+  LocalPlayer::Hooks hooks;
+  hooks.udid = []() { return Utils::GetUUID(); };
+  LocalPlayer::SetHooks(std::move(hooks));
+  engine::LayerMask::SetLayerName(8, "Obstacle");
+  engine::LayerMask::SetLayerName(9, "Fragment");
+  // Read once per process: the catalogue outlives scene loads and engines.
+  ConfigManager::EnsureInstance();
+  engine::SceneManager::ClearRegisteredScenes();
+  const int splash = engine::SceneManager::RegisterScene(SplashScene::kName, &SplashScene::Build);
+  const int game = engine::SceneManager::RegisterScene(GameScene::kName, &GameScene::Build);
+  if (splash != kSplashScene || game != kGameScene) {
+    engine::Log::Error("scenes registered out of build order ({} and {})", splash, game);
+  }
+}

@@ -1,0 +1,165 @@
+// PlaySession: servers, engine, scenes, bot, and the final agreement check.
+#include "client/app/play_session.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "client/app/game_scene.h"
+#include "client/app/headless_bot.h"
+#include "client/app/lunaveo_app.h"
+#include "client/app/splash_scene.h"
+#include "client/game/game_controller.h"
+#include "client/net/api_manager.h"
+#include "client/net/wire/deployment_settings.h"
+#include "client/player/local_player.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/object_ops.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_manager.h"
+#include "engine/http/http_client.h"
+#include "server/embedded_server.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+std::string FreshDataFolder() {
+  std::random_device rd;
+  const auto base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    auto dir = base / ("lunaveo-" + std::to_string(rd()) + std::to_string(rd()));
+    std::error_code ec;
+    if (std::filesystem::create_directories(dir, ec)) return dir.string();
+  }
+  return (base / "lunaveo").string();
+}
+
+std::string ResolveDataFolder(const PlayOptions& options) {
+  if (!options.dataDir.empty()) return options.dataDir;
+  if (const char* env = std::getenv("LUNAVEO_DATA"); env != nullptr && *env != '\0') return env;
+  return FreshDataFolder();
+}
+
+// Steps frames until `done` holds or `virtualSeconds` of game time passed. A frame with
+// HTTP in flight yields the processor briefly, so the loopback server gets to answer
+// without the run burning virtual time in a tight spin.
+bool StepUntil(engine::Engine& engine, const std::function<bool()>& done, double virtualSeconds, int64_t* frames) {
+  const double until = engine::Time::unscaledTimeAsDouble() + virtualSeconds;
+  while (!done()) {
+    if (engine::Time::unscaledTimeAsDouble() > until) return false;
+    if (engine::HttpClient::Instance().Pending() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    engine.Step(kFrame);
+    ++*frames;
+  }
+  return true;
+}
+
+}  // namespace
+
+PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void(const LevelResult&)>& onLevel) {
+  PlayResult result;
+  const auto wallStart = std::chrono::steady_clock::now();
+  const std::string dataDir = ResolveDataFolder(options);
+
+  std::unique_ptr<server::EmbeddedServer> embedded;
+  wire::DeploymentSettings settings = wire::DeploymentSettings::FromProcessEnvironment();
+  if (!options.gameServer.empty()) {
+    settings.gameServerBaseUrl = options.gameServer;
+    settings.reportServerBaseUrl = options.reportServer.empty() ? options.gameServer + "report/" : options.reportServer;
+  } else {
+    server::EmbeddedServerOptions serverOptions;
+    serverOptions.dataDir = (std::filesystem::path(dataDir) / "server").string();
+    embedded = std::make_unique<server::EmbeddedServer>(serverOptions);
+    std::string error;
+    if (!embedded->Start(&error)) {
+      result.error = "the embedded server did not start: " + error;
+      return result;
+    }
+    settings.gameServerBaseUrl = embedded->gameBaseAddress();
+    settings.reportServerBaseUrl = embedded->reportBaseAddress();
+  }
+  settings.dataDir = dataDir;
+  wire::DeploymentSettings::SetCurrent(settings);
+
+  engine::Engine engine(engine::ClockKind::Virtual);
+  if (options.seed) engine::Random::Seed(*options.seed);
+  LunaveoApp::Initialise(dataDir);
+
+  std::string failure;
+  StartupController::SetFailureListener([&failure](const std::string& why) { failure = why; });
+
+  engine::GameObject* botObject = engine::GameObject::Create("HeadlessBot");
+  engine::DontDestroyOnLoad(botObject);
+  auto* bot = botObject->AddComponent<HeadlessBot>();
+  bot->seed = options.seed.value_or(std::random_device{}());
+  engine::Ref<HeadlessBot> botRef(bot);
+
+  engine::SceneManager::LoadScene(SplashScene::kName);
+  const bool started = StepUntil(
+      engine, [&]() { return !failure.empty() || GameController::Instance() != nullptr; }, options.maxStartupSeconds,
+      &result.frames);
+  if (!started || !failure.empty()) {
+    result.error = failure.empty() ? "start-up did not reach the game scene" : failure;
+  }
+
+  int32_t played = 0;
+  while (result.error.empty() && played < options.levels) {
+    const double levelStart = engine::Time::timeAsDouble();
+    const int32_t level = LocalPlayer::GetLevel();
+    bot->BeginLevel();
+    const bool finished = StepUntil(
+        engine, [&]() { return !botRef || botRef->levelDone(); }, options.maxLevelSeconds, &result.frames);
+    if (!finished || !botRef) {
+      result.error = "level " + std::to_string(level) + " did not finish within " +
+                     std::to_string(static_cast<int>(options.maxLevelSeconds)) + " s of play";
+      break;
+    }
+    LevelResult line;
+    line.level = level;
+    line.cuts = bot->levelCuts();
+    line.balance = LocalPlayer::GetChips();
+    line.score = LocalPlayer::GetScore();
+    line.gameSeconds = engine::Time::timeAsDouble() - levelStart;
+    result.levels.push_back(line);
+    ++played;
+    if (onLevel) onLevel(line);
+    // The level-complete panel's OK: the next level is a fresh load of the game scene.
+    if (played < options.levels) {
+      bot->NextLevel();
+      StepUntil(engine, [&]() { return GameController::Instance() != nullptr && !bot->levelDone(); }, 30.0,
+                &result.frames);
+    }
+  }
+
+  result.mirrorBalance = LocalPlayer::GetChips();
+  result.mirrorLevel = LocalPlayer::GetLevel();
+
+  if (result.error.empty()) {
+    // Ask the server what it holds: a fresh automatic login answers its balance and level.
+    bool answered = false;
+    ApiManager::Login([&](std::shared_ptr<LoginBean> login) {
+      answered = true;
+      if (!login) return;
+      result.serverBalance = login->balance ? login->balance->chips : -1;
+      result.serverLevel = login->game ? login->game->level : -1;
+    });
+    if (!StepUntil(engine, [&]() { return answered; }, 60.0, &result.frames) || result.serverBalance < 0) {
+      result.error = "the game server did not answer the closing login";
+    } else if (result.serverBalance != result.mirrorBalance || result.serverLevel != result.mirrorLevel) {
+      result.error = "the game server and the client's mirror disagree";
+    }
+  }
+
+  engine::HttpClient::Instance().CancelAll();
+  StartupController::SetFailureListener(nullptr);
+  if (embedded) embedded->Stop();
+  result.ok = result.error.empty();
+  result.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  return result;
+}

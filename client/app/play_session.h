@@ -1,0 +1,52 @@
+// PlaySession: the headless run behind `lunaveo play --headless`.
+//
+// Starts the embedded server unless addresses are given, builds an engine on the virtual
+// clock, registers the two scenes, logs in as a guest and plays levels with the bot,
+// stepping virtual time as fast as the machine allows while the real loopback answers
+// arrive. At the end it logs in once more and compares what the server holds (balance and
+// level) with the client's mirror, so a run only passes when both sides agree.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct PlayOptions {
+  int32_t levels = 3;
+  std::optional<uint64_t> seed;
+  std::string gameServer;    // empty: the embedded server
+  std::string reportServer;  // empty: the embedded server's, or derived from gameServer
+  std::string dataDir;       // empty: LUNAVEO_DATA or a fresh temporary folder
+  // Virtual seconds a level may take before the run gives up on it as stuck.
+  double maxLevelSeconds = 900.0;
+  // Virtual seconds the start-up (login and configuration) may take.
+  double maxStartupSeconds = 120.0;
+};
+
+struct LevelResult {
+  int32_t level = 0;    // the level played
+  int32_t cuts = 0;     // cuts counted on the HUD
+  int64_t balance = 0;  // mirrored balance after the level, 1/10000 yuan
+  int64_t score = 0;    // mirrored score after the level
+  double gameSeconds = 0;
+};
+
+struct PlayResult {
+  bool ok = false;
+  std::string error;
+  std::vector<LevelResult> levels;
+  int64_t mirrorBalance = 0;
+  int32_t mirrorLevel = 0;
+  int64_t serverBalance = -1;
+  int32_t serverLevel = -1;
+  double wallSeconds = 0;
+  int64_t frames = 0;
+};
+
+class PlaySession {
+ public:
+  // Runs the whole session; `onLevel` hears of every finished level as it happens.
+  static PlayResult Run(const PlayOptions& options, const std::function<void(const LevelResult&)>& onLevel);
+};

@@ -1,0 +1,153 @@
+// The level as a whole: the road laid from the level record, fixities that hold the
+// camera, reports once per order, and the finish line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "client/config/config_manager.h"
+#include "client/game/camera_controller.h"
+#include "client/game/end_trigger.h"
+#include "client/game/fixity_controller.h"
+#include "client/game/fixity_group_controller.h"
+#include "client/game/game_controller.h"
+#include "client/game/subsection_controller.h"
+#include "client/player/local_player.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object_ops.h"
+#include "scene_fixture.h"
+
+namespace {
+
+std::vector<SubsectionController*> Sections() {
+  std::vector<SubsectionController*> out;
+  for (engine::GameObject* go : engine::GameObject::AllObjects()) {
+    if (auto* s = go->GetComponent<SubsectionController>()) out.push_back(s);
+  }
+  std::sort(out.begin(), out.end(), [](auto* a, auto* b) {
+    return a->transform()->position().z < b->transform()->position().z;
+  });
+  return out;
+}
+
+class LevelSceneTest : public GameSceneTest {};
+
+TEST_F(LevelSceneTest, ThreeSectionsLieAtDepthsZeroTenTwentyWithTheFinishLast) {
+  BuildScene(LevelRecord({1, 2, 3}));  // two flyer sections and the closing one
+  const auto sections = Sections();
+  ASSERT_EQ(sections.size(), 3u);
+  for (size_t i = 0; i < sections.size(); ++i) {
+    EXPECT_FLOAT_EQ(sections[i]->transform()->position().z, 10.0f * static_cast<float>(i));
+  }
+  EXPECT_EQ(sections[2]->config->roadId, 1);
+  EXPECT_NE(sections[2]->GetComponentInChildren<EndTrigger>(), nullptr);
+  EXPECT_EQ(sections[0]->GetComponentInChildren<EndTrigger>(), nullptr);
+}
+
+TEST_F(LevelSceneTest, RecordWithoutOrdersLaysNoRoad) {
+  auto game = LevelRecord({});
+  game->orders.reset();
+  BuildScene(game);
+  EXPECT_EQ(controller()->levelConfig, nullptr);
+  EXPECT_TRUE(Sections().empty());
+}
+
+FixityData Placement(int32_t model, float location, int32_t position) {
+  FixityData d;
+  d.fixityId = model;
+  d.location = location;
+  d.position = position;
+  return d;
+}
+
+class FixityHoldTest : public GameSceneTest {
+ protected:
+  void SetUp() override {
+    GameSceneTest::SetUp();
+    BuildScene(LevelRecord({1}));
+    section_ = Sections().front();
+    GameController::StartGame();
+  }
+  SubsectionController* section_ = nullptr;
+};
+
+TEST_F(FixityHoldTest, StoppingFixityHoldsTheCameraUntilCutThenReportsOnce) {
+  engine::GameObject* stop = section_->GenerateFixity(Placement(1103, 2.0f, 1));  // stop sign
+  ASSERT_NE(stop, nullptr);
+  engine::Ref<engine::GameObject> ref(stop);
+  ASSERT_TRUE(StepUntil([&]() { return !camera()->IsMoving(); }, 10.0)) << "the stop sign halts the camera";
+  Step(5.0);
+  EXPECT_FALSE(camera()->IsMoving()) << "an uncut stop holds indefinitely";
+  EXPECT_TRUE(ref);
+
+  const glm::vec3 p = stop->transform()->position();
+  Swipe({p + glm::vec3(-0.2f, 0.05f, 0.0f), p + glm::vec3(-0.1f, 0.05f, 0.0f), p + glm::vec3(0.0f, 0.05f, 0.0f),
+         p + glm::vec3(0.1f, 0.05f, 0.0f), p + glm::vec3(0.2f, 0.05f, 0.0f)});
+  EXPECT_FALSE(ref);
+  StepFrames(2);
+  EXPECT_TRUE(camera()->IsMoving()) << "the camera goes on once the stop is cut";
+  SettleNetwork();
+  const auto reports = server_->reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].fixedPosition, 1);
+  EXPECT_NE(reports[0].fixedCut.find("\"1103\":1"), std::string::npos) << reports[0].fixedCut;
+}
+
+TEST_F(FixityHoldTest, StoppingGroupHoldsUntilItsLastMemberIsCut) {
+  engine::GameObject* wall = section_->GenerateFixity(Placement(2102, 2.0f, 2));  // wood wall
+  ASSERT_NE(wall, nullptr);
+  auto* group = wall->GetComponent<FixityGroupController>();
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(group->stop);
+  ASSERT_GE(group->fixities.size(), 2u);
+  engine::Ref<engine::GameObject> ref(wall);
+  ASSERT_TRUE(StepUntil([&]() { return !camera()->IsMoving(); }, 10.0));
+
+  for (size_t i = 0; i < group->fixities.size(); ++i) {
+    auto member = group->fixities[i];
+    ASSERT_TRUE(member);
+    const glm::vec3 p = member->transform()->position();
+    // Along the member's own logs, which sit 0.04 below its origin.
+    Swipe({p + glm::vec3(-0.12f, -0.04f, 0.0f), p + glm::vec3(-0.04f, -0.04f, 0.0f),
+           p + glm::vec3(0.04f, -0.04f, 0.0f), p + glm::vec3(0.12f, -0.04f, 0.0f)});
+    EXPECT_FALSE(member) << "member " << i << " is cut";
+    StepFrames(2);
+    if (i + 1 < group->fixities.size()) {
+      EXPECT_FALSE(camera()->IsMoving()) << "still held after member " << i;
+      SettleNetwork();
+      EXPECT_TRUE(server_->reports().empty()) << "the group has not reported yet";
+    }
+  }
+  StepFrames(2);
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(camera()->IsMoving());
+  SettleNetwork();
+  const auto reports = server_->reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].fixedPosition, 2);
+}
+
+TEST_F(FixityHoldTest, PassedFixityReportsItsEmptyMapOnce) {
+  engine::GameObject* pig = section_->GenerateFixity(Placement(1101, 1.0f, 4));  // does not stop
+  engine::Ref<engine::GameObject> ref(pig);
+  ASSERT_TRUE(StepUntil([&]() { return !ref; }, 10.0));
+  Step(1.0);
+  SettleNetwork();
+  const auto reports = server_->reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].fixedPosition, 4);
+  EXPECT_EQ(reports[0].fixedCut.find("1101"), std::string::npos) << "nothing was cut: " << reports[0].fixedCut;
+}
+
+TEST_F(LevelSceneTest, FinishLineStopsTheCameraAndShowsTheLevelEnd) {
+  BuildScene(LevelRecord({-1}));  // one empty flyer section, then the finish
+  GameController::StartGame();
+  EXPECT_TRUE(StepUntil([]() { return GameController::IsCompletedShown(); }, 30.0));
+  EXPECT_FALSE(camera()->IsMoving());
+  const float z = camera()->transform()->position().z;
+  EXPECT_GT(z, 10.0f) << "reached on the closing section";
+  Step(1.0);
+  EXPECT_FLOAT_EQ(camera()->transform()->position().z, z);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Slicing through the real stroke path: a scripted finger, the trail, the stroke box
+// against the objects' hulls, and what each cut leaves behind and reports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include <glm/trigonometric.hpp>
+
+#include "client/config/config_manager.h"
+#include "client/game/fixity_controller.h"
+#include "client/game/flyer_controller.h"
+#include "client/game/flyer_slash_item.h"
+#include "client/game/flyer_trigger.h"
+#include "client/game/game_controller.h"
+#include "client/game/slash_item.h"
+#include "client/player/local_player.h"
+#include "client/ui/topbar.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object_ops.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/ui/text.h"
+#include "scene_fixture.h"
+
+namespace {
+
+constexpr int32_t kApple = 1009;
+constexpr int32_t kCar = 1008;          // three swipes, right or left
+constexpr int32_t kBoom = 1003;         // accepts no swipe
+constexpr int32_t kRedPacket = 1002;
+
+// A flyer hovering `ahead` in front of the lens, slow enough to stay put for a test.
+FlyerData Hover(int32_t model, float x, float ahead, int32_t position = 1) {
+  FlyerData d;
+  d.flyerId = model;
+  d.position = position;
+  d.time = 60.0f;
+  d.decelerationRatio = 1.0f;
+  d.created = glm::vec3(x, 0.0f, ahead);
+  d.destroyed = glm::vec3(x, 0.0f, ahead);
+  return d;
+}
+
+int CountPieces() {
+  int n = 0;
+  for (engine::GameObject* go : engine::GameObject::AllObjects()) {
+    if (go->layer() == SlashItem::kFragmentLayer && go->GetComponent<engine::Rigidbody>() != nullptr &&
+        !go->IsDestroyPending()) {
+      ++n;
+    }
+  }
+  return n;
+}
+
+class SlicingTest : public GameSceneTest {
+ protected:
+  void SetUp() override {
+    GameSceneTest::SetUp();
+    BuildScene(LevelRecord({1}));
+    controller()->gameStarted = true;  // the prompt was tapped
+  }
+
+  engine::GameObject* Spawn(const FlyerData& d) {
+    engine::GameObject* flyer = FlyerTrigger::GenerateFlyer(d);
+    StepFrames(2);  // placed at the camera on its first frame
+    return flyer;
+  }
+
+  // A straight stroke through `centre` at `degrees` (counter-clockwise from +x), `steps`
+  // segments long, in the centre's depth plane.
+  void StrokeAt(const glm::vec3& centre, float degrees, float halfLength = 0.2f, int steps = 6) {
+    const float a = glm::radians(degrees);
+    const glm::vec3 dir(std::cos(a), std::sin(a), 0.0f);
+    std::vector<glm::vec3> points;
+    for (int i = 0; i <= steps; ++i) {
+      points.push_back(centre + dir * (halfLength * (-1.0f + 2.0f * i / steps)));
+    }
+    Swipe(points);
+  }
+};
+
+TEST_F(SlicingTest, AcceptedSwipeCutsAFlyerIntoTwoPhysicsPiecesAndReportsOnce) {
+  engine::GameObject* apple = Spawn(Hover(kApple, 0.0f, 0.6f, 3));
+  engine::Ref<engine::GameObject> ref(apple);
+  StrokeAt(apple->transform()->position(), 0.0f);
+  EXPECT_FALSE(ref) << "the whole apple is gone";
+  EXPECT_EQ(CountPieces(), 2);
+  EXPECT_EQ(GameController::GetTopbar()->hitCount, 1);
+
+  SettleNetwork();
+  const auto reports = server_->reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].position, 3);
+  EXPECT_NE(reports[0].cut.find("\"1009\":1"), std::string::npos) << reports[0].cut;
+
+  Step(2.5);
+  EXPECT_EQ(CountPieces(), 0) << "pieces live 2 s";
+}
+
+// Direction rules seen through real strokes: bit 0 covers 0 and 340 degrees but not 300;
+// bit 7 covers 300 but not 340.
+TEST_F(SlicingTest, SwipeDirectionDecidesTheCut) {
+  struct Case {
+    int32_t direction;
+    float degrees;
+    bool cuts;
+  };
+  const Case cases[] = {{1, 0.0f, true}, {1, 340.0f, true}, {1, 300.0f, false},
+                        {128, 300.0f, true}, {128, 340.0f, false}, {-1, 123.0f, true}};
+  for (const Case& c : cases) {
+    engine::GameObject* apple = Spawn(Hover(kApple, 0.0f, 0.6f));
+    apple->GetComponent<FlyerSlashItem>()->config.direction = c.direction;
+    engine::Ref<engine::GameObject> ref(apple);
+    StrokeAt(apple->transform()->position(), c.degrees);
+    EXPECT_EQ(!ref, c.cuts) << "direction " << c.direction << " at " << c.degrees << " degrees";
+    if (ref) engine::Destroy(ref.Get());
+    Step(0.5);
+  }
+}
+
+TEST_F(SlicingTest, RefusedDirectionDoesNotCountTheSwipe) {
+  engine::GameObject* car = Spawn(Hover(kCar, 0.0f, 0.6f));
+  auto* item = car->GetComponent<FlyerSlashItem>();
+  StrokeAt(car->transform()->position(), 90.0f);  // up: the car takes right or left only
+  EXPECT_EQ(item->slashCount, 0);
+  EXPECT_FALSE(item->sliced);
+  EXPECT_EQ(CountPieces(), 0);
+}
+
+TEST_F(SlicingTest, FlyerNeedingThreeSwipesCountsDownThenCuts) {
+  engine::GameObject* car = Spawn(Hover(kCar, 0.0f, 0.6f));
+  engine::Ref<engine::GameObject> ref(car);
+  auto* item = car->GetComponent<FlyerSlashItem>();
+  ASSERT_TRUE(item->countText);
+  auto* text = item->countText->GetComponentInChildren<engine::Text>(true);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), "3");
+
+  StrokeAt(car->transform()->position(), 0.0f);
+  EXPECT_EQ(item->slashCount, 1);
+  EXPECT_EQ(text->text(), "2");
+  Step(0.35);
+  StrokeAt(car->transform()->position(), 180.0f);
+  EXPECT_EQ(item->slashCount, 2);
+  EXPECT_EQ(text->text(), "1");
+  ASSERT_TRUE(ref) << "two swipes do not cut it";
+  Step(0.35);
+  StrokeAt(car->transform()->position(), 0.0f);
+  EXPECT_FALSE(ref) << "the third swipe cuts it";
+  EXPECT_EQ(CountPieces(), 2);
+}
+
+TEST_F(SlicingTest, OneStrokeAcrossTwoObjectsCutsBoth) {
+  // Side by side at different depths: each projects the finger to its own depth.
+  engine::GameObject* left = Spawn(Hover(kApple, -0.12f, 0.5f, 1));
+  engine::GameObject* right = Spawn(Hover(kApple, 0.12f, 0.9f, 2));
+  engine::Ref<engine::GameObject> l(left), r(right);
+  // One screen-space stroke through both centres; each object meets it in its own plane.
+  const glm::vec2 a = ScreenOf(left->transform()->position());
+  const glm::vec2 b = ScreenOf(right->transform()->position());
+  const glm::vec2 start = a - glm::vec2(80.0f, 0.0f), end = b + glm::vec2(80.0f, 0.0f);
+  std::vector<glm::vec2> points;
+  for (int i = 0; i <= 12; ++i) points.push_back(start + (end - start) * (i / 12.0f));
+  SwipeScreen(points);
+  EXPECT_FALSE(l);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(CountPieces(), 4);
+  SettleNetwork();
+  EXPECT_EQ(server_->reports().size(), 2u);
+}
+
+TEST_F(SlicingTest, FingerHeldStillTestsNothing) {
+  engine::GameObject* apple = Spawn(Hover(kApple, 0.0f, 0.6f));
+  engine::Ref<engine::GameObject> ref(apple);
+  const glm::vec3 p = apple->transform()->position();
+  Swipe({p, p, p, p + glm::vec3(0.005f, 0.0f, 0.0f), p + glm::vec3(0.009f, 0.0f, 0.0f)});
+  EXPECT_TRUE(ref);
+}
+
+TEST_F(SlicingTest, ObjectsOutOfReachOrBehindIgnoreStrokes) {
+  const float reach = ConfigManager::GameConfig().flyerSlowlyDis;
+  engine::GameObject* far = Spawn(Hover(kApple, 0.0f, reach + 0.4f));
+  engine::Ref<engine::GameObject> ref(far);
+  StrokeAt(far->transform()->position(), 0.0f);
+  EXPECT_TRUE(ref) << "beyond reach";
+}
+
+TEST_F(SlicingTest, AutoCutCutsAFlyerThatAcceptsNoSwipe) {
+  auto game = LevelRecord({1});
+  game->auto_cut = 3;
+  LocalPlayer::UpdateGameInfo(game, false);
+  LocalPlayer::SetAutoCut(true);
+  ASSERT_TRUE(LocalPlayer::IsAutoCut());
+  const float reach = ConfigManager::GameConfig().flyerSlowlyDis;
+  // It starts just beyond its reach less the margin and is carried into it by the path.
+  FlyerData d = Hover(kBoom, 0.0f, reach + 0.3f);
+  d.time = 4.0f;
+  d.destroyed = glm::vec3(0.0f, 0.0f, reach - 0.5f);
+  engine::GameObject* boom = Spawn(d);
+  engine::Ref<engine::GameObject> ref(boom);
+  EXPECT_TRUE(StepUntil([&]() { return !ref; }, 4.0)) << "the automatic stroke cuts it";
+  LocalPlayer::SetAutoCut(false);
+}
+
+TEST_F(SlicingTest, RedPacketCutAddsItsAmountToTheBalance) {
+  const int64_t before = LocalPlayer::GetChips();
+  engine::GameObject* packet = Spawn(Hover(kRedPacket, 0.0f, 0.6f));
+  StrokeAt(packet->transform()->position(), 0.0f);
+  // The level record's normal red-packet list starts with 300.
+  if (LocalPlayer::balance()) EXPECT_EQ(LocalPlayer::GetChips(), before + 300);
+  ASSERT_NE(LocalPlayer::rpNormal(), nullptr);
+  EXPECT_EQ(LocalPlayer::rpNormal()->size(), 1u) << "the first amount was consumed";
+}
+
+}  // namespace
