@@ -28,9 +28,8 @@ bool Selectable::IsInteractable() const {
 }
 
 void Selectable::SetTargetGraphic(Graphic* g) {
-  if (Graphic* old = targetGraphic_.Get(); old && haveBase_) old->SetColor(baseColor_);
+  if (Graphic* old = targetGraphic_.Get()) old->SetTint(glm::vec4(1));
   targetGraphic_ = Ref<Graphic>(g);
-  haveBase_ = false;
   ApplyTint();
 }
 
@@ -44,26 +43,13 @@ void Selectable::OnDisable() { pressed_ = false; }
 
 void Selectable::OnCloned(const CloneMap& map) {
   map.Remap(targetGraphic_);
-  haveBase_ = false;
   pressed_ = false;
 }
 
 void Selectable::ApplyTint() {
   Graphic* g = targetGraphic_.Get();
   if (!g) return;
-  // The graphic's own colour is the base; the tint multiplies it, so code that recolours
-  // the graphic while the button is enabled keeps its colour.
-  if (!haveBase_) {
-    baseColor_ = g->color();
-    haveBase_ = true;
-  }
-  const glm::vec4 tint = !IsInteractable() ? disabledColor : pressed_ ? pressedColor : normalColor;
-  if (tint == normalColor) {
-    g->SetColor(baseColor_);
-    haveBase_ = false;
-  } else {
-    g->SetColor(baseColor_ * tint);
-  }
+  g->SetTint(!IsInteractable() ? disabledColor : pressed_ ? pressedColor : normalColor);
 }
 
 void Selectable::OnPointerDown(PointerEventData& e) {

@@ -42,8 +42,6 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   Ref<Graphic> targetGraphic_;
   bool interactable_ = true;
   bool pressed_ = false;
-  glm::vec4 baseColor_{1};
-  bool haveBase_ = false;
 };
 
 class Button : public Behaviour<Button, Selectable>, public IPointerClickHandler {

@@ -100,6 +100,7 @@ void Graphic::AppendWorldMesh(UIDrawBatch& batch, float groupAlpha) {
   for (const auto& v : mesh.vertices) {
     UIVertex w = v;
     w.position = glm::vec3(m * glm::vec4(v.position, 1));
+    w.color *= tint_;
     w.color.a *= groupAlpha;
     batch.vertices.push_back(w);
   }

@@ -47,6 +47,11 @@ class Graphic : public Component {
   float alpha() const { return color_.a; }
   void SetAlpha(float a);
 
+  // A colour multiplied in when drawing, apart from color(): buttons tint their graphic
+  // this way, so code that recolours the graphic and the tint never overwrite each other.
+  const glm::vec4& tint() const { return tint_; }
+  void SetTint(const glm::vec4& t) { tint_ = t; }
+
   bool raycastTarget() const { return raycastTarget_; }
   void SetRaycastTarget(bool on) { raycastTarget_ = on; }
 
@@ -76,6 +81,7 @@ class Graphic : public Component {
 
  private:
   glm::vec4 color_{1.0f};
+  glm::vec4 tint_{1.0f};
   bool raycastTarget_ = true;
   VertexHelper mesh_;
   mutable Ref<RectTransform> rect_;

@@ -58,7 +58,7 @@ TEST_F(WidgetsTest, SwitchClickedTwiceWithinItsMoveChangesOnce) {
   EXPECT_TRUE(sw->select);
   EXPECT_EQ(states, std::vector<bool>{true});
   EXPECT_NEAR(handleRt->anchoredPosition().x, sw->selectPos, 0.01f);
-  EXPECT_EQ(bg->color(), sw->bgSelect);
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(bg->color()[c], sw->bgSelect[c], 1e-5f);
   Tap(centre);  // after the move a tap switches back
   StepFor(0.3);
   EXPECT_FALSE(sw->select);

@@ -195,3 +195,23 @@ TEST_F(EventSystemTest, ToggleFlipsAndGroupKeepsOneOn) {
 }
 
 }  // namespace
+
+namespace {
+
+class ButtonTintTest : public uitest::UIFixture {};
+
+TEST_F(ButtonTintTest, TintIsKeptApartFromTheGraphicsColour) {
+  auto* rt = MakeRect("B", {100, 100});
+  auto* img = rt->gameObject()->AddComponent<engine::Image>();
+  img->SetColor({1, 0, 0, 1});
+  auto* button = rt->gameObject()->AddComponent<engine::Button>();
+  button->SetInteractable(false);
+  EXPECT_EQ(img->color(), glm::vec4(1, 0, 0, 1));
+  EXPECT_EQ(img->tint(), button->disabledColor);
+  img->SetColor({0, 1, 0, 1});  // recoloured while disabled
+  button->SetInteractable(true);
+  EXPECT_EQ(img->color(), glm::vec4(0, 1, 0, 1));
+  EXPECT_EQ(img->tint(), glm::vec4(1));
+}
+
+}  // namespace
