@@ -80,3 +80,23 @@ TEST_F(TweenTest, CompletingATweenWhoseTargetJustDiedTouchesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TweenTest, DelayedCallbackSequenceRunsOnUnscaledTimeUnlessKilled) {
+  int ran = 0, killedRan = 0;
+  Tweens::Sequence().AppendCallback([&] { ++ran; }).SetDelay(0.5f).SetUpdate(true);
+  Tweens::Sequence().AppendCallback([&] { ++killedRan; }).SetDelay(0.5f).SetUpdate(true);
+  engine::Time::SetTimeScale(0);
+  StepSeconds(0.4);
+  EXPECT_EQ(ran, 0);
+  StepSeconds(0.2);
+  EXPECT_EQ(ran, 1);
+  Tweens::Sequence().AppendCallback([&] { ++killedRan; }).SetDelay(0.5f).SetUpdate(true);
+  Tweens::KillAll();
+  StepSeconds(1);
+  EXPECT_EQ(ran, 1) << "ran once only";
+  EXPECT_EQ(killedRan, 1) << "the one killed before its delay never ran";
+}
+
+}  // namespace
