@@ -62,6 +62,9 @@ struct HttpService::Impl {
   // use the members above.
   asio::io_context ioc;
 
+  // The acceptor belongs to the io_context's socket service, which goes with the io_context.
+  ~Impl() { acceptor.reset(); }
+
   void Accept();
   void CloseIdleSessions();
 };
