@@ -232,6 +232,22 @@ TEST_F(HttpClientTest, BodiesBeyondTheCapAbortTheTransfer) {
   EXPECT_EQ(fits->body.size(), 4096u);
 }
 
+TEST(HttpClientLifetimeTest, DestroyingTheClientWithTransfersInFlightDeliversNothing) {
+  TaskQueue queue;
+  ScriptedServer server;
+  server.SetReply("x", {200, "{}"});
+  server.Hold();
+  int calls = 0;
+  {
+    HttpClient client([&](std::function<void()> t) { queue.Post(std::move(t)); });
+    for (int i = 0; i < 4; ++i) client.Send({HttpMethod::Get, server.Url("x"), {}, {}, 5}, [&](HttpResponse) { ++calls; });
+    ASSERT_TRUE(server.WaitForCount(4));
+  }
+  server.Release();
+  queue.Drain();
+  EXPECT_EQ(calls, 0);
+}
+
 TEST(HttpEscapeTest, KeepsUnreservedAndEscapesTheRest) {
   struct Case {
     std::string in, out;
