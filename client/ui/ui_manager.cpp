@@ -1,6 +1,9 @@
 #include "client/ui/ui_manager.h"
 
+#include "client/ui/client_layouts.h"
+#include "client/ui/prompt_panel.h"
 #include "client/ui/toast.h"
+#include "engine/core/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/object_ops.h"
 #include "engine/core/time.h"
@@ -29,7 +32,20 @@ void UIManager::OnCloned(const engine::CloneMap& map) {
   mPages.clear();
 }
 
-void UIManager::Start() { RefreshTitle(); }
+void UIManager::Start() {
+  // The limit prompt belongs to the manager itself: a scene that brings none gets the
+  // standard one from the "PromptPanel" layout.
+  if (!GetPanel("limitPanel")) {
+    if (!engine::Resources::IsRegistered("PromptPanel")) ClientLayouts::RegisterAll();
+    if (engine::Resources::IsRegistered("PromptPanel")) {
+      if (engine::GameObject* go = engine::Resources::Instantiate("PromptPanel", transform())) {
+        go->SetActive(false);
+        SetPanel("limitPanel", go->GetComponent<PromptPanel>());
+      }
+    }
+  }
+  RefreshTitle();
+}
 
 void UIManager::SetPanel(const std::string& field, UIBase* panel) { panels_[field] = engine::Ref<UIBase>(panel); }
 

@@ -323,3 +323,16 @@ TEST_F(UIManagerTest, SceneLayoutAttachesPanelsByField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UIManagerTest, ManagerBringsTheStandardLimitPromptWhenTheSceneHasNone) {
+  UIBase* limit = manager->GetPanel("limitPanel");
+  ASSERT_NE(limit, nullptr);
+  EXPECT_FALSE(limit->gameObject()->activeSelf());
+  manager->ShowLimit("没有连接网络，请检查网络设置！");
+  EXPECT_TRUE(manager->IsTop(limit));
+  EXPECT_EQ(static_cast<PromptPanel*>(limit)->text->text(), "没有连接网络，请检查网络设置！");
+}
+
+}  // namespace
