@@ -68,6 +68,7 @@ void BM_MovedObjectsAndQueriesInOneFrame(benchmark::State& state) {
 BENCHMARK(BM_MovedObjectsAndQueriesInOneFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_FallingPiecesFrameWithQueries(benchmark::State& state) {
+  const bool queries = state.range(0) != 0;
   engine::Engine eng;
   auto objects = Populate(true);
   engine::Physics::SetGravity({0, -1, 0});
@@ -77,7 +78,8 @@ void BM_FallingPiecesFrameWithQueries(benchmark::State& state) {
   for (auto _ : state) {
     // 0.02 s frames: one fixed step of 200 bodies per frame, then the queries.
     eng.Step(0.02f);
-    hits = QueryAll(objects, 0.3f * ++frames);
+    ++frames;
+    if (queries) hits = QueryAll(objects, 0.3f * frames);
     benchmark::DoNotOptimize(hits);
     if (frames % 50 == 0) {
       state.PauseTiming();
@@ -92,7 +94,7 @@ void BM_FallingPiecesFrameWithQueries(benchmark::State& state) {
   state.counters["bodies"] = kObjects;
   state.counters["hits_per_frame"] = hits;
 }
-BENCHMARK(BM_FallingPiecesFrameWithQueries)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FallingPiecesFrameWithQueries)->ArgName("queries")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

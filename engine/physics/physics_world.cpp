@@ -9,10 +9,11 @@
 #include "engine/physics/rigidbody.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
-#include <LinearMath/btConvexHullComputer.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -33,6 +34,55 @@ constexpr int kBodyObject = 2;
 float MarginFor(const glm::vec3& size) {
   const float smallest = std::min({size.x, size.y, size.z});
   return std::clamp(smallest * 0.02f, 1e-4f, 0.04f);
+}
+
+// Unit directions spread over the sphere (a twice-subdivided icosahedron), with `cover`, the
+// largest angle from any direction to its nearest sample.
+struct DirectionSet {
+  std::vector<btVector3> dirs;
+  btScalar cover = 0;
+};
+
+const DirectionSet& SampleDirections() {
+  static const DirectionSet set = [] {
+    const btScalar t = (1 + std::sqrt(btScalar(5))) / 2;
+    std::vector<btVector3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    for (auto& p : v) p.normalize();
+    std::vector<std::array<int, 3>> faces = {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11},
+                                             {1, 5, 9}, {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                             {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8}, {3, 8, 9},
+                                             {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}};
+    for (int level = 0; level < 2; ++level) {
+      std::map<std::pair<int, int>, int> mids;
+      auto mid = [&](int a, int b) {
+        auto key = std::minmax(a, b);
+        auto [it, fresh] = mids.try_emplace(key, static_cast<int>(v.size()));
+        if (fresh) v.push_back((v[a] + v[b]).normalized());
+        return it->second;
+      };
+      std::vector<std::array<int, 3>> next;
+      for (const auto& f : faces) {
+        const int ab = mid(f[0], f[1]), bc = mid(f[1], f[2]), ca = mid(f[2], f[0]);
+        next.push_back({f[0], ab, ca});
+        next.push_back({f[1], bc, ab});
+        next.push_back({f[2], ca, bc});
+        next.push_back({ab, bc, ca});
+      }
+      faces = std::move(next);
+    }
+    DirectionSet out;
+    out.dirs = v;
+    // The point of a spherical triangle farthest from its corners is its circumcentre.
+    for (const auto& f : faces) {
+      btVector3 c = (v[f[1]] - v[f[0]]).cross(v[f[2]] - v[f[0]]).normalized();
+      if (c.dot(v[f[0]]) < 0) c = -c;
+      out.cover = std::max(out.cover, std::acos(std::min(btScalar(1), c.dot(v[f[0]]))));
+    }
+    out.cover *= btScalar(1.01);  // rounding
+    return out;
+  }();
+  return set;
 }
 
 // How much of a shape Bullet's margin-free support leaves out: boxes, spheres and capsules
@@ -98,6 +148,7 @@ struct ColliderEntry {
   uint64_t meshVersion = 0;
   bool shapeDirty = true;
   bool assignDirty = true;
+  bool fresh = true;  // bounds not yet given to the broadphase
 };
 
 struct BodyEntry {
@@ -228,9 +279,7 @@ struct PhysicsWorld::Impl {
           pts.reserve(unique.size());
           for (const auto& v : unique) pts.push_back(ToBt(v * signedScale));
         }
-        btConvexHullComputer computer;
-        if (pts.size() >= 4) computer.compute(&pts[0].x(), sizeof(btVector3), static_cast<int>(pts.size()), 0, 0);
-        if (computer.vertices.size() < 4 || computer.faces.size() < 4) {
+        if (pts.size() < 4) {
           // Too little to enclose anything: a point-sized ball keeps the collider present.
           e.kind = ColliderShape::Kind::Sphere;
           e.shape = std::make_unique<btSphereShape>(1e-4f);
@@ -238,32 +287,15 @@ struct PhysicsWorld::Impl {
           e.volume = 0.0;
           break;
         }
-        auto hull = std::make_unique<btConvexHullShape>(&computer.vertices[0].x(), computer.vertices.size(),
-                                                        sizeof(btVector3));
+        // The support of the raw points is the hull's own, so the points serve as they are:
+        // no hull is computed, which keeps a cut's new pieces cheap.
+        auto hull = std::make_unique<btConvexHullShape>(&pts[0].x(), static_cast<int>(pts.size()), sizeof(btVector3));
         hull->recalcLocalAabb();
-        {
-          btVector3 mid(0, 0, 0);
-          for (int k = 0; k < computer.vertices.size(); ++k) mid += computer.vertices[k];
-          mid /= btScalar(computer.vertices.size());
-          btScalar inner = BT_LARGE_FLOAT, outer = 0;
-          for (int k = 0; k < computer.vertices.size(); ++k) outer = std::max(outer, (computer.vertices[k] - mid).length());
-          for (int f = 0; f < computer.faces.size(); ++f) {
-            const btConvexHullComputer::Edge* edge = &computer.edges[computer.faces[f]];
-            const btVector3& a = computer.vertices[edge->getSourceVertex()];
-            const btVector3& b = computer.vertices[edge->getTargetVertex()];
-            const btVector3& c = computer.vertices[edge->getNextEdgeOfFace()->getTargetVertex()];
-            btVector3 n = (b - a).cross(c - a);
-            if (n.length2() <= SIMD_EPSILON) continue;
-            inner = std::min(inner, btFabs(n.normalized().dot(mid - a)));
-          }
-          e.sphereCenter = ToGlm(mid);
-          e.innerRadius = inner == BT_LARGE_FLOAT ? 0.0f : inner;
-          e.outerRadius = outer;
-        }
         btVector3 lo, hi;
         hull->getAabb(btTransform::getIdentity(), lo, hi);
         hull->setMargin(MarginFor(ToGlm(hi - lo)));
-        // Mass sits at the volume centroid of a closed mesh; open ones use their bounds.
+
+        // Mass sits at the volume centroid of a closed mesh; open ones use their points' mean.
         double vol = 0.0;
         glm::dvec3 acc(0.0);
         const auto& v = mesh->vertices();
@@ -276,13 +308,32 @@ struct PhysicsWorld::Impl {
             acc += tv * (a + b + cc) / 4.0;
           }
         }
+        btVector3 mean(0, 0, 0);
+        for (const auto& p : pts) mean += p;
+        mean /= btScalar(pts.size());
         if (std::abs(vol) > 1e-12) {
           e.localCom = glm::vec3(acc / vol);
           e.volume = std::abs(vol);
         } else {
-          e.localCom = ToGlm((lo + hi) * 0.5f);
+          e.localCom = ToGlm(mean);
           e.volume = 0.0;
         }
+        // Spheres around the centre of mass (always inside the hull): the outer one through the
+        // farthest point; the inner one from the support in sampled directions, lowered by how
+        // much the support can change between a direction and its nearest sample.
+        const btVector3 mid = ToBt(e.localCom);
+        btScalar outer = 0;
+        for (const auto& p : pts) outer = std::max(outer, (p - mid).length());
+        const DirectionSet& sample = SampleDirections();
+        btScalar lowest = BT_LARGE_FLOAT;
+        for (const auto& u : sample.dirs) {
+          btScalar h = -BT_LARGE_FLOAT;
+          for (const auto& p : pts) h = std::max(h, u.dot(p - mid));
+          lowest = std::min(lowest, h);
+        }
+        e.sphereCenter = e.localCom;
+        e.outerRadius = outer;
+        e.innerRadius = std::max(btScalar(0), lowest - outer * sample.cover);
         e.offset = glm::vec3(0.0f);
         e.shape = std::move(hull);
         break;
@@ -370,6 +421,7 @@ struct PhysicsWorld::Impl {
       obj->setWorldTransform(ColliderPose(e));
       world.addCollisionObject(obj.get());
       e.object = std::move(obj);
+      e.fresh = true;
     }
     e.assignDirty = false;
   }
@@ -472,10 +524,15 @@ struct PhysicsWorld::Impl {
 
   // Moves colliders and kinematic bodies to their transforms; picks up hand-moved bodies.
   void SyncPoses() {
+    // Only what moved gets new bounds in the broadphase: a frame where little moves costs little.
     for (auto& [c, e] : colliders) {
       if (!e->object) continue;
-      e->object->setWorldTransform(ColliderPose(*e));
       e->object->setUserIndex2(c->gameObject()->layer());
+      const btTransform pose = ColliderPose(*e);
+      if (pose == e->object->getWorldTransform() && !e->fresh) continue;
+      e->object->setWorldTransform(pose);
+      world.updateSingleAabb(e->object.get());
+      e->fresh = false;
     }
     for (auto& [r, b] : bodies) {
       if (!b->body) continue;
@@ -488,6 +545,7 @@ struct PhysicsWorld::Impl {
         btTransform pose(ToBt(rot), ToBt(pos + rot * b->com));
         b->body->setWorldTransform(pose);
         b->body->setInterpolationWorldTransform(pose);
+        world.updateSingleAabb(b->body.get());
         if (!r->isKinematic()) {
           b->prevPos = b->curPos = pos;
           b->prevRot = b->curRot = rot;
@@ -497,7 +555,12 @@ struct PhysicsWorld::Impl {
         }
       }
     }
-    world.updateAabbs();
+  }
+
+  // Bodies moved in the step: their broadphase bounds follow before any query.
+  void RefreshBodyBounds() {
+    for (auto& [r, b] : bodies)
+      if (b->body && !r->isKinematic()) world.updateSingleAabb(b->body.get());
   }
 
   void PushMotion() {
@@ -774,6 +837,7 @@ void PhysicsWorld::Step(float dt) {
   impl_->world.stepSimulation(dt, 0, dt);
   ++stepCount_;
   impl_->PullMotion();
+  impl_->RefreshBodyBounds();
   impl_->syncedFrame = -1;
 
   std::map<PairKey, Contact> now = impl_->Gather();
@@ -836,6 +900,8 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const glm::vec3& center, const g
     btVector3 lo, hi;
     shape->getAabb(btTransform::getIdentity(), lo, hi);
     const btVector3 localCenter = (lo + hi) * btScalar(0.5);
+    // The ball around the shape's bounds rejects most far candidates for the price of a point.
+    if (boxDistance(pose * localCenter) > ((hi - lo) * btScalar(0.5)).length()) return false;
     if (e.kind == ColliderShape::Kind::Box) {
       // Two boxes: the separating-axis test is the exact answer.
       btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
