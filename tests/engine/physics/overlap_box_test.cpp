@@ -10,6 +10,8 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include <random>
+
 namespace engine {
 namespace {
 
@@ -62,6 +64,47 @@ TEST_F(OverlapBoxTest, ConvexMeshesAreHitOnlyWhereTheHullReallyIs) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Finds(diamond, c.center, c.half, AboutZ(c.degrees)), c.hit);
   }
+}
+
+// Against an exact answer: the octahedron |x| + |y| + |z| <= 1 and a turned box are apart
+// exactly when some axis among the face normals and edge crosses separates them. Cases within
+// a hair of touching are left out; everything else must agree.
+TEST_F(OverlapBoxTest, RandomBoxesAgreeWithAnExactSeparatingAxisTest) {
+  GameObject* diamond = MakeDiamond({0, 0, 0}, 0);
+  std::vector<glm::vec3> axes;
+  for (float sy : {-1.0f, 1.0f})
+    for (float sz : {-1.0f, 1.0f}) axes.push_back(glm::normalize(glm::vec3(1, sy, sz)));
+  const glm::vec3 edges[] = {{1, 1, 0}, {1, -1, 0}, {1, 0, 1}, {1, 0, -1}, {0, 1, 1}, {0, 1, -1}};
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  int hits = 0, misses = 0;
+  for (int k = 0; k < 3000; ++k) {
+    const glm::vec3 c(u(rng) * 1.6f, u(rng) * 1.6f, u(rng) * 1.6f);
+    const glm::vec3 h(0.02f + 0.4f * std::abs(u(rng)), 0.001f + 0.3f * std::abs(u(rng)), 0.02f + 0.4f * std::abs(u(rng)));
+    const glm::quat q = glm::normalize(glm::quat(u(rng), u(rng), u(rng), u(rng)) + glm::quat(0.01f, 0, 0, 0));
+    const glm::mat3 r = glm::mat3_cast(q);
+    std::vector<glm::vec3> test = axes;
+    for (int i = 0; i < 3; ++i) {
+      test.push_back(r[i]);
+      for (const auto& e : edges) {
+        glm::vec3 x = glm::cross(r[i], e);
+        if (glm::length(x) > 1e-4f) test.push_back(glm::normalize(x));
+      }
+    }
+    float gap = -1e9f;  // largest separation along any axis; positive means apart
+    for (const auto& a : test) {
+      const float diamondReach = std::max({std::abs(a.x), std::abs(a.y), std::abs(a.z)});
+      float boxReach = 0;
+      for (int i = 0; i < 3; ++i) boxReach += h[i] * std::abs(glm::dot(r[i], a));
+      gap = std::max(gap, std::abs(glm::dot(c, a)) - diamondReach - boxReach);
+    }
+    if (std::abs(gap) < 2e-3f) continue;
+    const bool expected = gap < 0;
+    (expected ? hits : misses)++;
+    EXPECT_EQ(Finds(diamond, c, h, q), expected) << "case " << k << " gap " << gap;
+  }
+  EXPECT_GT(hits, 300);
+  EXPECT_GT(misses, 300);
 }
 
 TEST_F(OverlapBoxTest, EveryShapeFollowsItsTransformAndScale) {
