@@ -147,7 +147,11 @@ struct SqliteStore::Connection {
     sqlite3_busy_timeout(db, 5000);
     if (reader) {
       Exec("PRAGMA query_only=1");
+      Exec("PRAGMA cache_size=-16384");  // 16 MiB
     } else {
+      // The writer touches a random player and a random memo index page per request: keep
+      // them in memory rather than reading them back from the file.
+      Exec("PRAGMA cache_size=-65536");  // 64 MiB
       Exec(options.wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
       Exec(options.fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
       // Checkpoints (and their fsync) run on their own thread, not inside a request's commit.
