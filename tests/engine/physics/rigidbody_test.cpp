@@ -106,7 +106,9 @@ TEST_F(RigidbodyTest, ExplosionFallsOffWithDistanceToTheBody) {
     body->AddExplosionForce(100, {0, 0, 0}, c.radius);
     local.Step(0.02f);
     EXPECT_NEAR(glm::length(body->velocity()), c.expectedSpeed, 1e-3f);
-    if (c.expectedSpeed > 0) EXPECT_GT(body->velocity().x, 0.0f) << "pushed away from the blast";
+    if (c.expectedSpeed > 0) {
+      EXPECT_GT(body->velocity().x, 0.0f) << "pushed away from the blast";
+    }
   }
 }
 
