@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
@@ -14,7 +15,10 @@ namespace engine {
 
 namespace {
 
-Engine* g_current = nullptr;
+// Engines stack up (a test may build one inside another); the newest is current, except
+// while one of them runs a frame, resets or tears down, when that one is.
+std::vector<Engine*> g_engines;
+Engine* g_active = nullptr;
 // Made on first use when nothing else was built; replaced by the first Engine built. Never
 // freed at exit: static teardown order would let it outlive the logger its objects use.
 Engine* g_default = nullptr;
@@ -22,13 +26,12 @@ Engine* g_default = nullptr;
 }  // namespace
 
 Engine::Engine(ClockKind clock) {
-  if (g_current != nullptr && g_current == g_default) {
+  if (g_default != nullptr && g_engines.size() == 1 && g_engines.back() == g_default) {
     Engine* old = g_default;
     g_default = nullptr;
     delete old;
   }
-  previous_ = g_current;
-  g_current = this;
+  g_engines.push_back(this);
   if (clock == ClockKind::Virtual) {
     clock_ = std::make_unique<VirtualClock>();
   } else {
@@ -44,23 +47,25 @@ Engine::Engine(ClockKind clock) {
 
 Engine::~Engine() {
   // Objects go first, while the subsystems their OnDestroy may call are still there.
-  Engine* previous = g_current;
-  g_current = this;
+  Engine* previous = g_active;
+  g_active = this;
   world_->DestroyEverything();
   scheduler_->CancelAll();
   DestroySubsystems();
   world_.reset();
   scheduler_.reset();
   MainThread::Clear();
-  g_current = (previous == this) ? previous_ : previous;
+  g_active = previous == this ? nullptr : previous;
+  std::erase(g_engines, this);
 }
 
 Engine& Engine::Current() {
-  if (g_current == nullptr) g_default = new Engine(ClockKind::Virtual);
-  return *g_current;
+  if (g_active != nullptr) return *g_active;
+  if (g_engines.empty()) g_default = new Engine(ClockKind::Virtual);
+  return *g_engines.back();
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() { return g_active != nullptr || !g_engines.empty(); }
 
 void Engine::DestroySubsystems() {
   // Newest first; each is taken out of the list before it dies, so a destructor that asks
@@ -77,8 +82,8 @@ void Engine::Reset() {
     Log::Error("Engine::Reset inside a frame; ignored");
     return;
   }
-  Engine* previous = g_current;
-  g_current = this;
+  Engine* previous = g_active;
+  g_active = this;
   world_->DestroyEverything();
   scheduler_->CancelAll();
   DestroySubsystems();
@@ -92,7 +97,7 @@ void Engine::Reset() {
   if (clock_->IsVirtual()) clock_ = std::make_unique<VirtualClock>();
   lastFrameClock_ = clock_->Now();
   MainThread::Clear();
-  g_current = previous;
+  g_active = previous;
 }
 
 void Engine::Step(float dt) {
@@ -194,8 +199,8 @@ void Engine::RunFrameWithDelta(double dt) {
     Log::Error("Engine: a frame was started from inside a frame; ignored");
     return;
   }
-  Engine* previous = g_current;
-  g_current = this;
+  Engine* previous = g_active;
+  g_active = this;
   inFrame_ = true;
 
   TimeState& t = time_;
@@ -239,7 +244,7 @@ void Engine::RunFrameWithDelta(double dt) {
   world_->Compact();
 
   inFrame_ = false;
-  g_current = previous;
+  g_active = previous;
 }
 
 void Engine::SetApplicationFocus(bool hasFocus) {

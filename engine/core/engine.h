@@ -155,7 +155,6 @@ class Engine {
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<World> world_;
   std::unique_ptr<SceneState> scenes_;
-  Engine* previous_ = nullptr;
   bool inFrame_ = false;
   bool paused_ = false;
   bool focused_ = true;

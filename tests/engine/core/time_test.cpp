@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -146,6 +147,25 @@ TEST(HookTest, HooksRunByOrderAndMayRemoveThemselves) {
   seen.clear();
   eng.Step();
   EXPECT_EQ(seen, (std::vector<int>{2, 3}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngineStackTest, EnginesMayEndInAnyOrder) {
+  auto outer = std::make_unique<engine::Engine>();
+  engine::GameObject::Create("outer");
+  auto inner = std::make_unique<engine::Engine>();
+  EXPECT_EQ(&engine::Engine::Current(), inner.get());
+  EXPECT_EQ(engine::GameObject::Find("outer"), nullptr);
+  outer.reset();  // the older one ends first
+  EXPECT_EQ(&engine::Engine::Current(), inner.get());
+  engine::GameObject::Create("inner");
+  inner->Step();
+  EXPECT_NE(engine::GameObject::Find("inner"), nullptr);
+  inner.reset();
+  EXPECT_EQ(engine::GameObject::Find("inner"), nullptr) << "a default engine takes over, empty";
 }
 
 }  // namespace
