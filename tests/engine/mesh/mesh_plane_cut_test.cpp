@@ -155,6 +155,9 @@ TEST(MeshPlaneCutTest, VerticesOnOrNearThePlaneDoNotCrackThePieces) {
       {"box through a corner", box, {{0.5f, 0.5f, 0.5f}, {1, -1, 0.2f}}},
       {"sphere along its equator ring", sphere, {{0, 0, 0}, {0, 1, 0}}},
       {"sphere a hair above its equator", sphere, {{0, 1e-8f, 0}, {0, 1, 0}}},
+      // Just past the on-plane tolerance: real slivers, each a hair thick, must still close.
+      {"sphere just past the tolerance above its equator", sphere, {{0, 3e-6f, 0}, {0, 1, 0}}},
+      {"sphere just past the tolerance below its equator", sphere, {{0, -3e-6f, 0}, {0, 1, 0}}},
       {"sphere through both poles", sphere, {{0, 0, 0}, {1, 0, 0}}},
       {"cylinder through its cap centres", cylinder, {{0, 0, 0}, {0, 0, 1}}},
       {"cylinder a hair off its axis", cylinder, {{3e-7f, 0, 0}, {1, 0, 0}}},
