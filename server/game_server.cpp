@@ -32,22 +32,18 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Splits a form body the way UrlCodec does, to find keys sent twice: a signature over a
-// repeated key is ambiguous, so such a request is refused rather than read one way.
-bool HasRepeatedKey(std::string_view body) {
-  std::set<std::string> seen;
+// A signature over a repeated key is ambiguous, so such a request is refused rather than read
+// one way. The form reader keeps one entry per key, so fewer entries than pairs means a repeat.
+bool HasRepeatedKey(std::string_view body, std::size_t entries) {
+  std::size_t pairs = 0;
   std::size_t start = 0;
   while (start <= body.size()) {
     std::size_t end = body.find('&', start);
     if (end == std::string_view::npos) end = body.size();
-    std::string_view pair = body.substr(start, end - start);
-    if (!pair.empty()) {
-      std::string key = wire::UrlCodec::Decode(pair.substr(0, pair.find('=')));
-      if (!seen.insert(key).second) return true;
-    }
+    if (end > start) ++pairs;
     start = end + 1;
   }
-  return false;
+  return pairs != entries;
 }
 
 thread_local std::mt19937_64 tlsRng{std::random_device{}()};
@@ -205,12 +201,12 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const std::string& p
                   codes::kBadParameter, started);
   }
   const std::string& payload = request.method == "GET" ? request.query : request.body;
-  if (HasRepeatedKey(payload)) return refuse(codes::kBadParameter, "repeated parameter");
 
   Call call;
   call.endpoint = endpoint;
   call.request = &request;
   call.params = wire::UrlCodec::DecodeForm(payload);
+  if (HasRepeatedKey(payload, call.params.size())) return refuse(codes::kBadParameter, "repeated parameter");
   call.now = clock_();
   call.rng = &tlsRng;
   std::string why;

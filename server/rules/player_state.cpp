@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
+#include <cstdio>
+#include <type_traits>
+
 namespace server {
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelState, level, start, orders, fixedOrders,
@@ -18,7 +22,132 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCod
                                                 offlineChips, lastSeen, verificationSeed,
                                                 adsSinceCheck, recentWorth, game)
 
-std::string SerializeState(const PlayerState& state) { return nlohmann::json(state).dump(); }
+namespace {
+
+// Written by hand: this runs on every change a player makes, and building a JSON tree first
+// costs several times more. The reader stays the general one; a test checks both agree.
+class Writer {
+ public:
+  std::string text;
+
+  void Key(const char* key) {
+    text += first_ ? "\"" : ",\"";
+    first_ = false;
+    text += key;
+    text += "\":";
+  }
+  void Open() {
+    text += '{';
+    first_ = true;
+  }
+  void Close() {
+    text += '}';
+    first_ = false;
+  }
+  template <class T>
+  void Number(const char* key, T value) {
+    Key(key);
+    if constexpr (std::is_floating_point_v<T>) {
+      text += nlohmann::json(value).dump();  // the reader's own number form
+    } else {
+      char buffer[24];
+      auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+      text.append(buffer, end);
+    }
+  }
+  void Text(const char* key, const std::string& value) {
+    Key(key);
+    Quote(value);
+  }
+  void List(const char* key, const std::vector<std::int32_t>& values) {
+    Key(key);
+    text += '[';
+    char buffer[16];
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i) text += ',';
+      auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, values[i]);
+      text.append(buffer, end);
+    }
+    text += ']';
+  }
+  void Quote(const std::string& value) {
+    text += '"';
+    for (unsigned char c : value) {
+      if (c == '"' || c == '\\') {
+        text += '\\';
+        text += static_cast<char>(c);
+      } else if (c < 0x20) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", c);
+        text += escape;
+      } else {
+        text += static_cast<char>(c);
+      }
+    }
+    text += '"';
+  }
+
+ private:
+  bool first_ = true;
+};
+
+}  // namespace
+
+std::string SerializeState(const PlayerState& state) {
+  Writer w;
+  w.text.reserve(1024);
+  w.Open();
+  w.Text("country", state.country);
+  w.Number("countryCode", state.countryCode);
+  w.Key("abtest");
+  w.Open();
+  for (const auto& [test, group] : state.abtest) w.Text(test.c_str(), group);
+  w.Close();
+  w.Text("nickname", state.nickname);
+  w.Text("headimgurl", state.headimgurl);
+  w.Text("unionid", state.unionid);
+  w.Number("day", state.day);
+  w.Number("dayCount", state.dayCount);
+  w.Number("videosToday", state.videosToday);
+  w.Number("lifeAdsToday", state.lifeAdsToday);
+  w.Number("autoAdsToday", state.autoAdsToday);
+  w.Number("lifeTimestamp", state.lifeTimestamp);
+  w.Number("lifeExtra", state.lifeExtra);
+  w.Number("autoCut", state.autoCut);
+  w.Number("newUserCut", state.newUserCut);
+  w.Number("scoreValue", state.scoreValue);
+  w.Number("scoreTarget", state.scoreTarget);
+  w.Number("scoreLevel", state.scoreLevel);
+  w.Number("scoreNormal", state.scoreNormal);
+  w.Number("clearedLevel", state.clearedLevel);
+  w.Number("endAdLevel", state.endAdLevel);
+  w.Number("offlineCount", state.offlineCount);
+  w.Number("offlineChips", state.offlineChips);
+  w.Number("lastSeen", state.lastSeen);
+  w.Number("verificationSeed", state.verificationSeed);
+  w.Number("adsSinceCheck", state.adsSinceCheck);
+  w.Number("recentWorth", state.recentWorth);
+  const LevelState& g = state.game;
+  w.Key("game");
+  w.Open();
+  w.Number("level", g.level);
+  w.Number("start", g.start);
+  w.List("orders", g.orders);
+  w.List("fixedOrders", g.fixedOrders);
+  w.Number("position", g.position);
+  w.Number("fixedPosition", g.fixedPosition);
+  w.List("rpNormal", g.rpNormal);
+  w.List("rpLarge", g.rpLarge);
+  w.Number("rpNormalUsed", g.rpNormalUsed);
+  w.Number("rpLargeUsed", g.rpLargeUsed);
+  w.List("creditedFlyers", g.creditedFlyers);
+  w.List("creditedFixed", g.creditedFixed);
+  w.Close();
+  w.Close();
+  return std::move(w.text);
+}
+
+std::string SerializeStateGeneric(const PlayerState& state) { return nlohmann::json(state).dump(); }
 
 bool ParseState(const std::string& text, PlayerState& out) {
   auto json = nlohmann::json::parse(text, nullptr, false);

@@ -65,6 +65,8 @@ struct PlayerState {
 };
 
 std::string SerializeState(const PlayerState& state);
+// The same document through the general JSON writer; the fast writer above must agree with it.
+std::string SerializeStateGeneric(const PlayerState& state);
 // Unreadable text gives the defaults; the caller decides whether that is a fault.
 bool ParseState(const std::string& text, PlayerState& out);
 

@@ -293,3 +293,27 @@ TEST(GameRulesTest, CutMapTextIsParsedStrictly) {
 
 }  // namespace
 }  // namespace server
+
+namespace server {
+namespace {
+
+TEST(PlayerStateTest, FastWriterAgreesWithTheGeneralOneAndReadsBack) {
+  PlayerState state;
+  state.country = "C\"N\\\n";
+  state.nickname = "测试玩家";
+  state.abtest = {{"ad2chips", "A"}, {"cost_life", "B"}};
+  state.lifeTimestamp = -5;
+  state.verificationSeed = (1LL << 53) - 1;
+  state.recentWorth = 0.3f;
+  state.game.orders = {1, 2, 48};
+  state.game.rpNormal = {};
+  state.game.creditedFixed = {3};
+  const std::string fast = SerializeState(state);
+  EXPECT_EQ(nlohmann::json::parse(fast), nlohmann::json::parse(SerializeStateGeneric(state)));
+  PlayerState back;
+  ASSERT_TRUE(ParseState(fast, back));
+  EXPECT_EQ(SerializeState(back), fast);
+}
+
+}  // namespace
+}  // namespace server
