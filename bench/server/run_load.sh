@@ -4,7 +4,7 @@
 #
 #   bench/server/run_load.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
 #
-# Both servers are pinned to cores 0-1 (taskset); the load generators run on other cores.
+# Both servers are pinned to the same two cores (taskset); the load generators run on the others.
 # nginx runs from a config in a temporary folder on a loopback port, never the system one.
 set -euo pipefail
 
@@ -22,7 +22,24 @@ if (( cores < 4 )); then
   echo "needs at least 4 cores: 2 for the servers, the rest for the load" >&2
   exit 1
 fi
-load_cores="2-$(( cores - 1 ))"
+# This machine is shared: put the servers on the two cores idlest over the last second and
+# the load generators on the others.
+read -r server_cores load_cores < <(python3 - <<'PY'
+import time
+def sample():
+    out = {}
+    for line in open("/proc/stat"):
+        f = line.split()
+        if f[0].startswith("cpu") and f[0] != "cpu":
+            v = list(map(int, f[1:]))
+            out[int(f[0][3:])] = (v[3] + v[4], sum(v))
+    return out
+a = sample(); time.sleep(1); b = sample()
+idle = sorted(b, key=lambda c: -(b[c][0] - a[c][0]) / max(1, b[c][1] - a[c][1]))
+servers = sorted(idle[:2]); rest = sorted(idle[2:])
+print(",".join(map(str, servers)), ",".join(map(str, rest)))
+PY
+)
 
 work="$(mktemp -d /tmp/lunaveo-load.XXXXXX)"
 server_pid=""
@@ -44,7 +61,6 @@ python3 -c 'print("{\"code\":0,\"time\":0,\"data\":{" + "\"x\":\"" + "a"*700 + "
 chmod a+r "$work/nginx/html/index.html"
 cat > "$work/nginx/nginx.conf" <<CONF
 worker_processes 2;
-worker_cpu_affinity 01 10;
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/logs/error.log warn;
 events { worker_connections 1024; }
@@ -62,17 +78,17 @@ http {
   }
 }
 CONF
-taskset -c 0,1 nginx -p "$work/nginx" -c "$work/nginx/nginx.conf"
+taskset -c "$server_cores" nginx -p "$work/nginx" -c "$work/nginx/nginx.conf"
 nginx_started=1
 
-exec 3< <(taskset -c 0,1 "$server_bin" --listen 127.0.0.1:0 --data "$work/data" --threads 32 2>"$work/server.log")
+exec 3< <(taskset -c "$server_cores" "$server_bin" --listen 127.0.0.1:0 --data "$work/data" --threads "${SERVER_THREADS:-32}" 2>"$work/server.log")
 read -r _ address <&3
 server_pid=$(pgrep -n -f "$server_bin --listen 127.0.0.1:0 --data $work/data" || true)
 server_port="${address##*:}"
 server_port="${server_port%/}"
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
-echo "servers on cores 0-1, load on cores $load_cores, $connections connections, $seconds s"
+echo "servers on cores $server_cores, load on cores $load_cores, $connections connections, $seconds s, load average $(cut -d" " -f1-3 /proc/loadavg)"
 taskset -c "$load_cores" "$load_bin" --port "$server_port" --connections "$connections" --seconds "$seconds" --players 4000
 taskset -c "$load_cores" "$load_bin" --port "$nginx_port" --connections "$connections" --seconds "$seconds" --static /index.html
 if command -v wrk >/dev/null; then
