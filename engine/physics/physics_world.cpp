@@ -8,7 +8,9 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include "engine/physics/detail/collider_geometry.h"
+#include "engine/physics/detail/contact_events.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -18,134 +20,32 @@
 #include <unordered_map>
 
 namespace engine {
-namespace {
 
-btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
-glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
-btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+using physics_detail::BuildColliderGeometry;
+using physics_detail::ColliderGeometry;
+using physics_detail::Contact;
+using physics_detail::ContactPhase;
+using physics_detail::Deliver;
+using physics_detail::QueryBox;
+using physics_detail::ToBt;
+using physics_detail::ToGlm;
+using physics_detail::Touches;
+
+namespace {
 
 // Tags in btCollisionObject::userIndex: what the user pointer points at.
 constexpr int kColliderObject = 1;
 constexpr int kBodyObject = 2;
 
-// The largest margin Bullet's default would give, and what small shapes get instead so they
-// are not inflated out of proportion.
-float MarginFor(const glm::vec3& size) {
-  const float smallest = std::min({size.x, size.y, size.z});
-  return std::clamp(smallest * 0.02f, 1e-4f, 0.04f);
-}
-
-// Unit directions spread over the sphere (a twice-subdivided icosahedron), with `cover`, the
-// largest angle from any direction to its nearest sample.
-struct DirectionSet {
-  std::vector<btVector3> dirs;
-  btScalar cover = 0;
-};
-
-const DirectionSet& SampleDirections() {
-  static const DirectionSet set = [] {
-    const btScalar t = (1 + std::sqrt(btScalar(5))) / 2;
-    std::vector<btVector3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-    for (auto& p : v) p.normalize();
-    std::vector<std::array<int, 3>> faces = {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11},
-                                             {1, 5, 9}, {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-                                             {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8}, {3, 8, 9},
-                                             {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}};
-    for (int level = 0; level < 2; ++level) {
-      std::map<std::pair<int, int>, int> mids;
-      auto mid = [&](int a, int b) {
-        auto key = std::minmax(a, b);
-        auto [it, fresh] = mids.try_emplace(key, static_cast<int>(v.size()));
-        if (fresh) v.push_back((v[a] + v[b]).normalized());
-        return it->second;
-      };
-      std::vector<std::array<int, 3>> next;
-      for (const auto& f : faces) {
-        const int ab = mid(f[0], f[1]), bc = mid(f[1], f[2]), ca = mid(f[2], f[0]);
-        next.push_back({f[0], ab, ca});
-        next.push_back({f[1], bc, ab});
-        next.push_back({f[2], ca, bc});
-        next.push_back({ab, bc, ca});
-      }
-      faces = std::move(next);
-    }
-    DirectionSet out;
-    out.dirs = v;
-    // The point of a spherical triangle farthest from its corners is its circumcentre.
-    for (const auto& f : faces) {
-      btVector3 c = (v[f[1]] - v[f[0]]).cross(v[f[2]] - v[f[0]]).normalized();
-      if (c.dot(v[f[0]]) < 0) c = -c;
-      out.cover = std::max(out.cover, std::acos(std::min(btScalar(1), c.dot(v[f[0]]))));
-    }
-    out.cover *= btScalar(1.01);  // rounding
-    return out;
-  }();
-  return set;
-}
-
-// How much of a shape Bullet's margin-free support leaves out: boxes, spheres and capsules
-// keep their margin inside the true surface, hulls pad it outside.
-btScalar MarginInside(const btCollisionShape* s) {
-  switch (s->getShapeType()) {
-    case BOX_SHAPE_PROXYTYPE:
-    case SPHERE_SHAPE_PROXYTYPE:
-    case CAPSULE_SHAPE_PROXYTYPE: return s->getMargin();
-    default: return 0;
-  }
-}
-
-// Separating-axis test of two oriented boxes (centre, axes as matrix columns, half sizes):
-// a cheap exact reject before the convex test.
-bool BoxesOverlap(const btVector3& ca, const btMatrix3x3& ra, const btVector3& ha, const btVector3& cb,
-                  const btMatrix3x3& rb, const btVector3& hb) {
-  const btMatrix3x3 r = ra.transposeTimes(rb);  // b's axes in a's frame
-  const btVector3 t = ra.transpose() * (cb - ca);
-  btScalar absR[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) absR[i][j] = btFabs(r[i][j]) + btScalar(1e-6);
-  for (int i = 0; i < 3; ++i) {
-    const btScalar rb2 = hb[0] * absR[i][0] + hb[1] * absR[i][1] + hb[2] * absR[i][2];
-    if (btFabs(t[i]) > ha[i] + rb2) return false;
-  }
-  for (int j = 0; j < 3; ++j) {
-    const btScalar ra2 = ha[0] * absR[0][j] + ha[1] * absR[1][j] + ha[2] * absR[2][j];
-    if (btFabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) > ra2 + hb[j]) return false;
-  }
-  for (int i = 0; i < 3; ++i) {
-    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-    for (int j = 0; j < 3; ++j) {
-      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-      const btScalar ra2 = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
-      const btScalar rb2 = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
-      if (btFabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra2 + rb2) return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 struct BodyEntry;
 
-struct ColliderEntry {
+struct ColliderEntry : ColliderGeometry {
   Collider* collider = nullptr;
-  std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // when not part of a body
   BodyEntry* body = nullptr;
   int child = -1;
-  glm::vec3 scale{1.0f};
-  glm::vec3 offset{0.0f};    // shape centre in the object's frame, scaled
-  glm::vec3 localCom{0.0f};  // centre of mass in the object's frame, scaled
-  double volume = 0.0;
-  // Spheres in the shape's frame inside and around a hull, so most queries skip the exact test.
-  glm::vec3 sphereCenter{0.0f};
-  float innerRadius = 0.0f;
-  float outerRadius = 0.0f;
-  ColliderShape::Kind kind = ColliderShape::Kind::Box;
-  const Mesh* mesh = nullptr;
-  uint64_t meshVersion = 0;
   bool shapeDirty = true;
   bool assignDirty = true;
   bool fresh = true;  // bounds not yet given to the broadphase
@@ -185,13 +85,6 @@ struct PairKey {
   bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
 };
 
-struct Contact {
-  Ref<Collider> a, b;
-  bool trigger = false;
-  glm::vec3 relativeVelocity{0.0f};
-  std::vector<ContactPoint> points;  // normals from b towards a
-};
-
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -226,119 +119,7 @@ struct PhysicsWorld::Impl {
   // ---- building -------------------------------------------------------------------------
 
   void BuildShape(ColliderEntry& e) {
-    const Collider* c = e.collider;
-    const ColliderShape s = c->shape();
-    const glm::vec3 scale = glm::abs(c->transform()->lossyScale());
-    e.scale = scale;
-    e.offset = s.center * c->transform()->lossyScale();
-    e.localCom = e.offset;
-    e.mesh = nullptr;
-    e.kind = s.kind;
-    e.sphereCenter = glm::vec3(0.0f);
-    e.innerRadius = e.outerRadius = 0.0f;
-    switch (s.kind) {
-      case ColliderShape::Kind::Box: {
-        const glm::vec3 half = glm::max(s.size * scale * 0.5f, glm::vec3(1e-5f));
-        auto box = std::make_unique<btBoxShape>(ToBt(half));
-        box->setMargin(std::min(MarginFor(half * 2.0f), std::min({half.x, half.y, half.z}) * 0.5f));
-        e.volume = 8.0 * half.x * half.y * half.z;
-        e.shape = std::move(box);
-        break;
-      }
-      case ColliderShape::Kind::Sphere: {
-        const float r = std::max(s.radius * std::max({scale.x, scale.y, scale.z}), 1e-5f);
-        e.shape = std::make_unique<btSphereShape>(r);
-        e.volume = 4.18879 * r * r * r;
-        e.innerRadius = e.outerRadius = r;
-        break;
-      }
-      case ColliderShape::Kind::Capsule: {
-        const int axis = std::clamp(s.direction, 0, 2);
-        const float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-        const float r = std::max(s.radius * across, 1e-5f);
-        const float cyl = std::max(s.height * scale[axis] - 2.0f * r, 0.0f);
-        if (axis == 0) e.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
-        else if (axis == 1) e.shape = std::make_unique<btCapsuleShape>(r, cyl);
-        else e.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
-        e.volume = 3.14159 * r * r * cyl + 4.18879 * r * r * r;
-        break;
-      }
-      case ColliderShape::Kind::ConvexMesh: {
-        const Mesh* mesh = s.mesh.get();
-        e.mesh = mesh;
-        e.meshVersion = mesh ? mesh->version() : 0;
-        const glm::vec3 signedScale = c->transform()->lossyScale();
-        std::vector<btVector3> pts;
-        if (mesh) {
-          // Seams, hard edges and cut caps repeat positions; the hull needs each point once.
-          std::vector<glm::vec3> unique(mesh->vertices());
-          std::sort(unique.begin(), unique.end(), [](const glm::vec3& a, const glm::vec3& b) {
-            return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
-          });
-          unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
-          pts.reserve(unique.size());
-          for (const auto& v : unique) pts.push_back(ToBt(v * signedScale));
-        }
-        if (pts.size() < 4) {
-          // Too little to enclose anything: a point-sized ball keeps the collider present.
-          e.kind = ColliderShape::Kind::Sphere;
-          e.shape = std::make_unique<btSphereShape>(1e-4f);
-          e.innerRadius = e.outerRadius = 1e-4f;
-          e.volume = 0.0;
-          break;
-        }
-        // The support of the raw points is the hull's own, so the points serve as they are:
-        // no hull is computed, which keeps a cut's new pieces cheap.
-        auto hull = std::make_unique<btConvexHullShape>(&pts[0].x(), static_cast<int>(pts.size()), sizeof(btVector3));
-        hull->recalcLocalAabb();
-        btVector3 lo, hi;
-        hull->getAabb(btTransform::getIdentity(), lo, hi);
-        hull->setMargin(MarginFor(ToGlm(hi - lo)));
-
-        // Mass sits at the volume centroid of a closed mesh; open ones use their points' mean.
-        double vol = 0.0;
-        glm::dvec3 acc(0.0);
-        const auto& v = mesh->vertices();
-        for (int sm = 0; sm < mesh->subMeshCount(); ++sm) {
-          const auto& t = mesh->GetTriangles(sm);
-          for (size_t i = 0; i + 2 < t.size(); i += 3) {
-            const glm::dvec3 a(v[t[i]] * signedScale), b(v[t[i + 1]] * signedScale), cc(v[t[i + 2]] * signedScale);
-            const double tv = glm::dot(a, glm::cross(b, cc)) / 6.0;
-            vol += tv;
-            acc += tv * (a + b + cc) / 4.0;
-          }
-        }
-        btVector3 mean(0, 0, 0);
-        for (const auto& p : pts) mean += p;
-        mean /= btScalar(pts.size());
-        if (std::abs(vol) > 1e-12) {
-          e.localCom = glm::vec3(acc / vol);
-          e.volume = std::abs(vol);
-        } else {
-          e.localCom = ToGlm(mean);
-          e.volume = 0.0;
-        }
-        // Spheres around the centre of mass (always inside the hull): the outer one through the
-        // farthest point; the inner one from the support in sampled directions, lowered by how
-        // much the support can change between a direction and its nearest sample.
-        const btVector3 mid = ToBt(e.localCom);
-        btScalar outer = 0;
-        for (const auto& p : pts) outer = std::max(outer, (p - mid).length());
-        const DirectionSet& sample = SampleDirections();
-        btScalar lowest = BT_LARGE_FLOAT;
-        for (const auto& u : sample.dirs) {
-          btScalar h = -BT_LARGE_FLOAT;
-          for (const auto& p : pts) h = std::max(h, u.dot(p - mid));
-          lowest = std::min(lowest, h);
-        }
-        e.sphereCenter = e.localCom;
-        e.outerRadius = outer;
-        e.innerRadius = std::max(btScalar(0), lowest - outer * sample.cover);
-        e.offset = glm::vec3(0.0f);
-        e.shape = std::move(hull);
-        break;
-      }
-    }
+    BuildColliderGeometry(*e.collider, e);
     e.shapeDirty = false;
   }
 
@@ -654,74 +435,6 @@ struct PhysicsWorld::Impl {
   }
 };
 
-// ---- dispatch --------------------------------------------------------------------------
-
-namespace {
-
-enum class Phase { Enter, Stay, Exit };
-
-// Every component of the collider's object, and of its body's object when that differs;
-// taken as refs first, since a handler may destroy or add components.
-std::vector<Ref<Component>> Receivers(Collider* c) {
-  std::vector<Ref<Component>> out;
-  std::vector<GameObject*> objects{c->gameObject()};
-  if (Rigidbody* rb = c->attachedRigidbody(); rb && rb->gameObject() != c->gameObject())
-    objects.push_back(rb->gameObject());
-  for (GameObject* go : objects) {
-    if (!go->activeInHierarchy()) continue;
-    for (const auto& comp : go->components()) out.emplace_back(comp.get());
-  }
-  return out;
-}
-
-void SendTrigger(Collider* self, Collider* other, Phase phase) {
-  for (const Ref<Component>& r : Receivers(self)) {
-    Component* comp = r.Get();
-    if (!comp || !other || other->IsDestroyed()) continue;
-    if (phase == Phase::Enter) comp->OnTriggerEnter(other);
-    else if (phase == Phase::Stay) comp->OnTriggerStay(other);
-    else comp->OnTriggerExit(other);
-  }
-}
-
-void SendCollision(Collider* self, const Collision& c, Phase phase) {
-  if (phase == Phase::Stay) return;
-  for (const Ref<Component>& r : Receivers(self)) {
-    Component* comp = r.Get();
-    if (!comp) continue;
-    if (phase == Phase::Enter) comp->OnCollisionEnter(c);
-    else comp->OnCollisionExit(c);
-  }
-}
-
-Collision MakeCollision(Collider* other, const glm::vec3& relativeVelocity, std::vector<ContactPoint> points) {
-  Collision c;
-  c.collider = other;
-  c.gameObject = other->gameObject();
-  c.rigidbody = other->attachedRigidbody();
-  c.relativeVelocity = relativeVelocity;
-  c.contacts = std::move(points);
-  return c;
-}
-
-void Deliver(const Contact& c, Phase phase) {
-  Collider* a = c.a.Get();
-  Collider* b = c.b.Get();
-  if (!a || !b) return;
-  if (c.trigger) {
-    SendTrigger(a, b, phase);
-    if (c.b.Get() && c.a.Get()) SendTrigger(b, a, phase);
-    return;
-  }
-  SendCollision(a, MakeCollision(b, c.relativeVelocity, c.points), phase);
-  if (!c.a.Get() || !c.b.Get()) return;
-  std::vector<ContactPoint> flipped = c.points;
-  for (auto& p : flipped) p.normal = -p.normal;
-  SendCollision(b, MakeCollision(a, -c.relativeVelocity, std::move(flipped)), phase);
-}
-
-}  // namespace
-
 // ---- PhysicsWorld ----------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>()), engine_(engine) {
@@ -843,9 +556,9 @@ void PhysicsWorld::Step(float dt) {
   std::map<PairKey, Contact> now = impl_->Gather();
   std::map<PairKey, Contact> before = std::move(impl_->contacts);
   impl_->contacts = now;
-  for (const auto& [key, c] : now) Deliver(c, before.count(key) ? Phase::Stay : Phase::Enter);
+  for (const auto& [key, c] : now) Deliver(c, before.count(key) ? ContactPhase::Stay : ContactPhase::Enter);
   for (const auto& [key, c] : before)
-    if (!now.count(key)) Deliver(c, Phase::Exit);
+    if (!now.count(key)) Deliver(c, ContactPhase::Exit);
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -883,46 +596,7 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const glm::vec3& center, const g
   } candidates;
   impl_->broadphase.aabbTest(lo, hi, candidates);
 
-  const btTransform& queryPose = query.getWorldTransform();
-  const btScalar queryInside = MarginInside(&box);
-  // Exact touch of the query box and one convex shape at `pose`: the margin-free distance,
-  // corrected by the margins each shape keeps inside its surface, is at most zero.
-  const btTransform queryInverse = queryPose.inverse();
-  // Distance from a point to the query box, measured in the box's frame.
-  auto boxDistance = [&](const btVector3& world) {
-    const btVector3 p = queryInverse * world;
-    const btVector3 d(std::max(btFabs(p.x()) - h.x, btScalar(0)), std::max(btFabs(p.y()) - h.y, btScalar(0)),
-                      std::max(btFabs(p.z()) - h.z, btScalar(0)));
-    return d.length();
-  };
-  auto touches = [&](const ColliderEntry& e, const btCollisionShape* shape, const btTransform& pose) {
-    if (e.kind == ColliderShape::Kind::Sphere) return boxDistance(pose.getOrigin()) <= e.outerRadius;
-    btVector3 lo, hi;
-    shape->getAabb(btTransform::getIdentity(), lo, hi);
-    const btVector3 localCenter = (lo + hi) * btScalar(0.5);
-    // The ball around the shape's bounds rejects most far candidates for the price of a point.
-    if (boxDistance(pose * localCenter) > ((hi - lo) * btScalar(0.5)).length()) return false;
-    if (e.kind == ColliderShape::Kind::Box) {
-      // Two boxes: the separating-axis test is the exact answer.
-      btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-      return BoxesOverlap(queryPose.getOrigin(), queryPose.getBasis(), ToBt(h), pose.getOrigin(), pose.getBasis(), half);
-    }
-    if (!BoxesOverlap(queryPose.getOrigin(), queryPose.getBasis(), ToBt(h), pose * localCenter, pose.getBasis(),
-                      (hi - lo) * btScalar(0.5)))
-      return false;
-    if (e.kind == ColliderShape::Kind::ConvexMesh) {
-      const btScalar d = boxDistance(pose * ToBt(e.sphereCenter));
-      if (d <= e.innerRadius) return true;
-      if (d > e.outerRadius) return false;
-    }
-    if (!shape->isConvex()) return true;
-    btGjkEpaSolver2::sResults r;
-    const btVector3 guess = pose.getOrigin() - queryPose.getOrigin();
-    if (btGjkEpaSolver2::Distance(&box, queryPose, static_cast<const btConvexShape*>(shape), pose, guess, r))
-      return r.distance <= queryInside + MarginInside(shape) + btScalar(1e-6);
-    // Inside: the margin-free cores already overlap. A failed run means touching.
-    return true;
-  };
+  const QueryBox probe(box, query.getWorldTransform(), ToBt(h));
 
   auto accept = [&](const Collider* c) {
     if (!c || !c->isActiveAndEnabled()) return false;
@@ -934,7 +608,7 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const glm::vec3& center, const g
     if (obj->getUserIndex() == kColliderObject) {
       Collider* c = static_cast<ColliderEntry*>(obj->getUserPointer())->collider;
       const auto* e = static_cast<ColliderEntry*>(obj->getUserPointer());
-      if (accept(c) && touches(*e, obj->getCollisionShape(), obj->getWorldTransform())) out.push_back(c);
+      if (accept(c) && Touches(probe, *e, obj->getCollisionShape(), obj->getWorldTransform())) out.push_back(c);
     } else if (obj->getUserIndex() == kBodyObject) {
       const auto* b = static_cast<BodyEntry*>(obj->getUserPointer());
       if (!b->compound) continue;
@@ -942,7 +616,7 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const glm::vec3& center, const g
         Collider* c = b->children[k]->collider;
         if (!accept(c)) continue;
         const btTransform pose = obj->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(k));
-        if (touches(*b->children[k], b->compound->getChildShape(static_cast<int>(k)), pose)) out.push_back(c);
+        if (Touches(probe, *b->children[k], b->compound->getChildShape(static_cast<int>(k)), pose)) out.push_back(c);
       }
     }
   }
