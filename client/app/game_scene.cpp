@@ -71,6 +71,8 @@ void GameScene::Build() {
   engine::GameObject* hitLabel = UIObject("HitText", hit);
   topbar->hit = hit;
   topbar->hitText = hitLabel->AddComponent<engine::Text>();
+  // The counter is read, not touched: swipes pass through it.
+  topbar->hitText->SetRaycastTarget(false);
   topbar->redeem = UIObject("Redeem", hud);
 
   engine::GameObject* prompt = UIObject("TapToPlay", canvas);

@@ -130,6 +130,13 @@ void HeadlessBot::TapToStart() {
   if (tapCooldown_ > 0.0f) return;
   if (FindPrompt() == nullptr) return;  // hidden: the start is on its way to the server
   if (!ReplenishLives()) return;
+  // Requests carry the server's clock in whole seconds and nothing else that tells two
+  // level starts apart, so the server takes a second start within the same second for a
+  // retry of the first. A person never starts levels that fast; the bot waits likewise.
+  const int64_t now = LocalPlayer::GetTimestamp();
+  waitingForClock_ = !LocalPlayer::IsGameStarted() && now == lastStartSecond_;
+  if (waitingForClock_) return;
+  if (!LocalPlayer::IsGameStarted()) lastStartSecond_ = now;
   engine::InputInjector::TouchBegin(kFinger, spot);
   tapHeld_ = true;
 }

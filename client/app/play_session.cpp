@@ -11,8 +11,11 @@
 #include "client/app/headless_bot.h"
 #include "client/app/lunaveo_app.h"
 #include "client/app/splash_scene.h"
+#include "client/game/camera_controller.h"
+#include "client/game/fixity_controller.h"
 #include "client/game/game_controller.h"
 #include "client/net/api_manager.h"
+#include "client/net/networking.h"
 #include "client/net/wire/deployment_settings.h"
 #include "client/player/local_player.h"
 #include "engine/core/engine.h"
@@ -48,15 +51,45 @@ std::string ResolveDataFolder(const PlayOptions& options) {
 // Steps frames until `done` holds or `virtualSeconds` of game time passed. A frame with
 // HTTP in flight yields the processor briefly, so the loopback server gets to answer
 // without the run burning virtual time in a tight spin.
-bool StepUntil(engine::Engine& engine, const std::function<bool()>& done, double virtualSeconds, int64_t* frames) {
+bool StepUntil(engine::Engine& engine, const std::function<bool()>& done, double virtualSeconds, int64_t* frames,
+               const std::function<bool()>& realTimeWait = nullptr) {
   const double until = engine::Time::unscaledTimeAsDouble() + virtualSeconds;
   while (!done()) {
+    if (realTimeWait && realTimeWait()) {
+      // Waiting on the wall clock: no virtual time passes meanwhile.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      engine.Step(0.0f);
+      continue;
+    }
     if (engine::Time::unscaledTimeAsDouble() > until) return false;
     if (engine::HttpClient::Instance().Pending() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     engine.Step(kFrame);
     ++*frames;
   }
   return true;
+}
+
+// Where a stuck level stands: enough to tell a held camera from a missing start.
+std::string DescribeStall() {
+  std::string out = GameController::IsGameStarted() ? "started" : "not started";
+  if (GameController::IsCompletedShown()) {
+    out += ", finish reached, level report states " + std::to_string(ApiManager::flyerCompleted()) + "/" +
+           std::to_string(ApiManager::fixityCompleted());
+  }
+  if (Networking* net = Networking::Instance(); net != nullptr && !net->requests().empty()) {
+    out += ", " + std::to_string(net->requests().size()) + " requests out";
+  }
+  if (CameraController* camera = GameController::GetCameraController()) {
+    out += camera->IsMoving() ? ", camera moving" : ", camera stopped";
+    out += " at depth " + std::to_string(camera->transform()->position().z);
+  }
+  const float lens = GameController::GetMainCameraPosition().z;
+  for (engine::GameObject* go : engine::GameObject::AllObjects()) {
+    if (go->GetComponent<FixityController>() == nullptr) continue;
+    const float ahead = go->transform()->position().z - lens;
+    out += ", fixity " + go->name() + " " + std::to_string(ahead) + " ahead";
+  }
+  return out;
 }
 
 }  // namespace
@@ -113,10 +146,12 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     const int32_t level = LocalPlayer::GetLevel();
     bot->BeginLevel();
     const bool finished = StepUntil(
-        engine, [&]() { return !botRef || botRef->levelDone(); }, options.maxLevelSeconds, &result.frames);
+        engine, [&]() { return !botRef || botRef->levelDone(); }, options.maxLevelSeconds, &result.frames,
+        [&]() { return botRef && botRef->waitingForServerClock(); });
     if (!finished || !botRef) {
       result.error = "level " + std::to_string(level) + " did not finish within " +
-                     std::to_string(static_cast<int>(options.maxLevelSeconds)) + " s of play";
+                     std::to_string(static_cast<int>(options.maxLevelSeconds)) + " s of play (" +
+                     DescribeStall() + ")";
       break;
     }
     LevelResult line;
