@@ -7,6 +7,7 @@
 #include "client/game/line_painter.h"
 #include "client/game/model_factory.h"
 #include "client/game/tap_to_play.h"
+#include "client/ui/audio_manager.h"
 #include "client/ui/gain_hint.h"
 #include "client/ui/topbar.h"
 #include "client/ui/ui_manager.h"
@@ -64,6 +65,8 @@ void GameScene::Build() {
   canvas->AddComponent<engine::Canvas>();
   auto* ui = canvas->AddComponent<UIManager>();
   auto* hints = canvas->AddComponent<GainHint>();
+  engine::GameObject* audio = engine::GameObject::Create("AudioManager");
+  audio->AddComponent<AudioManager>()->LoadDefaultClips();
 
   engine::GameObject* hud = UIObject("Topbar", canvas);
   auto* topbar = hud->AddComponent<Topbar>();

@@ -67,6 +67,12 @@ TEST_P(FlyerClockTest, PathLastsItsTimeOverTheDecelerationWhileSlowed) {
   const double lifetime = Lifetime(flyer, c.frame);
   const double tolerance = 1.5 * c.frame;
   EXPECT_NEAR(lifetime, c.expected, tolerance) << c.label;
+  // An uncut flyer reports its empty cut map once, when its path ends.
+  SettleNetwork();
+  const auto reports = server_->reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].position, 1);
+  EXPECT_EQ(reports[0].cut.find("1009"), std::string::npos) << reports[0].cut;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,6 +15,7 @@
 #include "client/player/local_player.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object_ops.h"
+#include "engine/core/time.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -148,6 +149,74 @@ TEST_F(LevelSceneTest, FinishLineStopsTheCameraAndShowsTheLevelEnd) {
   EXPECT_GT(z, 10.0f) << "reached on the closing section";
   Step(1.0);
   EXPECT_FLOAT_EQ(camera()->transform()->position().z, z);
+}
+
+}  // namespace
+
+namespace {
+
+class ControllerTest : public GameSceneTest {
+ protected:
+  void SetUp() override {
+    GameSceneTest::SetUp();
+    BuildScene(LevelRecord({1, 2}));
+  }
+  size_t Lines() const { return controller()->speedLineList.size(); }
+};
+
+TEST_F(ControllerTest, SpeedLinesStreamOnlyWhileTheCameraTravelsAtSpeed) {
+  Step(1.0);
+  EXPECT_EQ(Lines(), 0u) << "no lines before the camera moves";
+  GameController::StartGame();
+  Step(0.5);
+  EXPECT_GT(Lines(), 0u);
+  camera()->Slowly();
+  const size_t held = Lines();
+  Step(0.2);
+  EXPECT_LE(Lines(), held) << "no new lines while slowed";
+  camera()->Quickly();
+  Step(0.6);
+  EXPECT_GT(Lines(), 0u);
+  engine::Time::SetTimeScale(0.0f);
+  StepFrames(1);
+  EXPECT_EQ(Lines(), 0u) << "paused: every line back in the pool at once";
+  engine::Time::SetTimeScale(1.0f);
+  Step(0.5);
+  GameController::CameraStopMove();
+  StepFrames(1);
+  EXPECT_EQ(Lines(), 0u) << "stopped: every line back at once";
+}
+
+TEST_F(ControllerTest, LevelTotalsTakeMoneyAndChipsOnly) {
+  struct Case {
+    int32_t type;
+    float amount;
+    float money;
+    float chips;
+  };
+  for (const Case& c : {Case{1, 300.0f, 300.0f, 0.0f}, Case{2, 25.0f, 300.0f, 25.0f},
+                        Case{1005, 7.0f, 300.0f, 25.0f}, Case{0, 9.0f, 300.0f, 25.0f}}) {
+    GameController::AddReward(RewardConfig(c.type, c.amount));
+    EXPECT_FLOAT_EQ(controller()->money.rewardAmount, c.money) << "type " << c.type;
+    EXPECT_FLOAT_EQ(controller()->chips.rewardAmount, c.chips) << "type " << c.type;
+  }
+}
+
+TEST_F(ControllerTest, WeaponComesBackAfterItsTrailFadedUnlessDestroyed) {
+  engine::GameObject* first = GameController::GetWeapon();
+  ASSERT_NE(first, nullptr);
+  GameController::RecoveryWeapon(first);
+  Step(0.5);
+  EXPECT_EQ(controller()->weaponPool->IdleCount(), 0u) << "still out for 1.1 s";
+  Step(0.7);
+  EXPECT_EQ(controller()->weaponPool->IdleCount(), 1u);
+
+  engine::GameObject* second = GameController::GetWeapon();
+  EXPECT_EQ(second, first) << "the pool lends the stored weapon again";
+  GameController::RecoveryWeapon(second);
+  engine::Destroy(second);
+  Step(1.5);
+  EXPECT_EQ(controller()->weaponPool->IdleCount(), 0u) << "a destroyed weapon is not stored";
 }
 
 }  // namespace

@@ -15,7 +15,10 @@
 #include "client/game/game_controller.h"
 #include "client/game/slash_item.h"
 #include "client/player/local_player.h"
+#include "client/ui/audio_manager.h"
+#include "client/ui/gain_hint.h"
 #include "client/ui/topbar.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object_ops.h"
 #include "engine/physics/rigidbody.h"
@@ -118,13 +121,30 @@ TEST_F(SlicingTest, SwipeDirectionDecidesTheCut) {
   }
 }
 
-TEST_F(SlicingTest, RefusedDirectionDoesNotCountTheSwipe) {
+bool MissSoundPlayed() {
+  AudioManager* audio = AudioManager::Instance();
+  if (audio == nullptr || !audio->notSlash) return false;
+  for (const auto& source : audio->sourcePool) {
+    if (source && source->clip == audio->notSlash) return true;
+  }
+  return false;
+}
+
+TEST_F(SlicingTest, RefusedDirectionGivesTheSmallHitAndTheMissSoundAndDoesNotCount) {
   engine::GameObject* car = Spawn(Hover(kCar, 0.0f, 0.6f));
   auto* item = car->GetComponent<FlyerSlashItem>();
+  GainHint* hints = GameController::GetGainHint();
+  ASSERT_NE(hints, nullptr);
+  ASSERT_FALSE(MissSoundPlayed());
   StrokeAt(car->transform()->position(), 90.0f);  // up: the car takes right or left only
   EXPECT_EQ(item->slashCount, 0);
   EXPECT_FALSE(item->sliced);
   EXPECT_EQ(CountPieces(), 0);
+  EXPECT_TRUE(MissSoundPlayed());
+  // The small hit effect was shown: it comes back to its pool once it has played.
+  Step(2.5);
+  ASSERT_NE(hints->regularEffectPool(), nullptr);
+  EXPECT_GE(hints->regularEffectPool()->IdleCount(), 1u);
 }
 
 TEST_F(SlicingTest, FlyerNeedingThreeSwipesCountsDownThenCuts) {
