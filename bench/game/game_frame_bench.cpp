@@ -98,6 +98,8 @@ void BM_GameSceneFrame(benchmark::State& state) {
       camera->transform()->SetPosition(glm::vec3(0.0f, GameScene::kCameraHeight, 0.0f));
       camera->StartMoving();
     }
+    // Travel a while first, so the speed lines stream as they do mid-level.
+    engine.StepFrames(40, kFrame);
     LaunchFlyers(flyers);
     CutPieces();
     engine.Step(kFrame);
