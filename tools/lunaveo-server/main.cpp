@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Lunaveo game server and report server"};
   std::string listen = "127.0.0.1:8080";
   server::EmbeddedServerOptions options;
+  // Handlers wait for their group commit, so a few threads per core keep the writer's batches full.
+  options.ioThreads = 8;
   app.add_option("--listen", listen, "address:port to listen on (port 0 picks one)");
   app.add_option("--data", options.dataDir, "data folder (SQLite files)")->required();
   app.add_option("--config", options.configFile, "rules file; default: built-in development rules");
