@@ -79,12 +79,12 @@ HttpResponse ReportServer::Handle(const HttpRequest& request, const std::string&
   };
   if (it == Paths().end()) return finish(404, codes::kUnknownPath, Refusal(codes::kUnknownPath, "unknown path"));
   if (request.method != "POST") return finish(405, codes::kBadParameter, Refusal(codes::kBadParameter, "wrong method"));
-  const ReportPath& spec = it->second;
+  const ReportPath& route = it->second;
 
   wire::ParamMap params = wire::UrlCodec::DecodeForm(request.body);
   std::set<std::string> allowed = {"bundle_id", "timestamp", "version", "nonce", "signature", "app_key"};
-  for (const char* key : spec.required) allowed.insert(key);
-  for (const char* key : spec.optional) allowed.insert(key);
+  for (const char* key : route.required) allowed.insert(key);
+  for (const char* key : route.optional) allowed.insert(key);
   for (const auto& [key, value] : params) {
     if (!allowed.count(key)) return finish(200, codes::kBadParameter, Refusal(codes::kBadParameter, "unexpected parameter " + key));
     if (value.size() > kMaxValue) return finish(200, codes::kBadParameter, Refusal(codes::kBadParameter, "parameter " + key + " too long"));
@@ -92,7 +92,7 @@ HttpResponse ReportServer::Handle(const HttpRequest& request, const std::string&
   for (const char* key : {"bundle_id", "timestamp", "version", "nonce", "signature", "app_key"}) {
     if (!params.count(key)) return finish(200, codes::kBadParameter, Refusal(codes::kBadParameter, std::string("missing ") + key));
   }
-  for (const char* key : spec.required) {
+  for (const char* key : route.required) {
     if (!params.count(key)) return finish(200, codes::kBadParameter, Refusal(codes::kBadParameter, std::string("missing ") + key));
   }
   if (!wire::RequestSigner::VerifyReportSignature(params, keys_.attributionAppKey, keys_.attributionSecretKey)) {
@@ -105,7 +105,7 @@ HttpResponse ReportServer::Handle(const HttpRequest& request, const std::string&
   }
 
   ReportRow row;
-  row.kind = spec.kind;
+  row.kind = route.kind;
   row.afId = params.at("af_id");
   row.at = now;
   if (auto user = params.find("user_id"); user != params.end()) row.userId = user->second;
@@ -122,7 +122,7 @@ HttpResponse ReportServer::Handle(const HttpRequest& request, const std::string&
       return finish(200, codes::kBadParameter, Refusal(codes::kBadParameter, std::string(key) + " is not Base64"));
     }
   }
-  if (spec.kind == std::string("ab_test")) {
+  if (route.kind == std::string("ab_test")) {
     std::int64_t testNo = 0;
     if (!ParseInteger(params.at("test_no"), 1, 1000, testNo) ||
         params.at("test_group_name") != params.at("test_name") + "_" + params.at("test_group")) {
