@@ -92,7 +92,7 @@ std::mutex& GameServer::DeviceLock(const std::string& udid) {
 
 void GameServer::PurgeIfDue(std::int64_t now) {
   std::int64_t last = lastPurge_.load();
-  if (now - last < 600 || !lastPurge_.compare_exchange_strong(last, now)) return;
+  if (now - last < 10 || !lastPurge_.compare_exchange_strong(last, now)) return;
   store_.PurgeReplies(now - static_cast<std::int64_t>(rules_.rules().replyMemoryHours) * 3600);
 }
 

@@ -498,7 +498,8 @@ std::vector<LedgerEntry> SqliteStore::Ledger(std::int64_t playerId) {
 std::int64_t SqliteStore::PurgeReplies(std::int64_t olderThan) {
   std::int64_t removed = 0;
   Write([&](Connection& c) {
-    auto& s = c.Prepared("DELETE FROM replies WHERE at < ?");
+    // In slices, so one purge never holds the writer (and every request behind it) for long.
+    auto& s = c.Prepared("DELETE FROM replies WHERE rowid IN (SELECT rowid FROM replies WHERE at < ? LIMIT 5000)");
     s.Bind(1, olderThan);
     s.Run();
     removed = sqlite3_changes(c.db);

@@ -95,7 +95,8 @@ class Store {
 
   virtual std::int64_t LedgerSum(std::int64_t playerId) = 0;
   virtual std::vector<LedgerEntry> Ledger(std::int64_t playerId) = 0;
-  // Forgets answers older than the cutoff; answers how many went.
+  // Forgets up to a few thousand answers older than the cutoff; answers how many went, so a
+  // caller with a backlog calls again.
   virtual std::int64_t PurgeReplies(std::int64_t olderThan) = 0;
 
   virtual void AddReport(const ReportRow& row) = 0;
