@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -19,6 +20,7 @@
 
 namespace engine {
 class Camera;
+class Mesh;
 }  // namespace engine
 
 class LinePainter : public engine::Behaviour<LinePainter> {
@@ -27,6 +29,8 @@ class LinePainter : public engine::Behaviour<LinePainter> {
   static constexpr float kHideStep = 0.015f;
   // Distance in front of the UI camera at which the trail is drawn.
   static constexpr float kTrailDistance = 10.0f;
+  // Half the blade trail's width at its newest point; it tapers to nothing at the oldest.
+  static constexpr float kTrailHalfWidth = 0.06f;
 
   void Awake() override;
   void Update() override;
@@ -53,8 +57,12 @@ class LinePainter : public engine::Behaviour<LinePainter> {
   void HideStep();
   void CancelHide();
   void SetVisible(bool visible);
+  // Rebuilds the ribbon mesh the trail is drawn with from the current positions.
+  void RebuildRibbon();
 
   std::vector<glm::vec3> positions_;
   bool visible_ = false;
+  engine::Ref<engine::GameObject> ribbon_;
+  std::shared_ptr<engine::Mesh> ribbonMesh_;
   engine::TaskHandle hideTask_;
 };

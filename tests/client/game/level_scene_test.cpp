@@ -101,19 +101,31 @@ TEST_F(FixityHoldTest, StoppingGroupHoldsUntilItsLastMemberIsCut) {
   ASSERT_NE(group, nullptr);
   ASSERT_TRUE(group->stop);
   ASSERT_GE(group->fixities.size(), 2u);
+  for (const auto& m : group->fixities) {
+    ASSERT_TRUE(m);
+    ASSERT_FALSE(m->isAsset()) << "members are the copy's own";
+    ASSERT_EQ(m->transform()->parent(), wall->transform());
+  }
   engine::Ref<engine::GameObject> ref(wall);
+  engine::Ref<FixityGroupController> groupRef(group);
   ASSERT_TRUE(StepUntil([&]() { return !camera()->IsMoving(); }, 10.0));
 
-  for (size_t i = 0; i < group->fixities.size(); ++i) {
-    auto member = group->fixities[i];
+  // The group goes with its last member, so walk a copy of the member list.
+  const std::vector<engine::Ref<engine::GameObject>> members = group->fixities;
+  for (size_t i = 0; i < members.size(); ++i) {
+    auto member = members[i];
     ASSERT_TRUE(member);
     const glm::vec3 p = member->transform()->position();
     // Along the member's own logs, which sit 0.04 below its origin.
     Swipe({p + glm::vec3(-0.12f, -0.04f, 0.0f), p + glm::vec3(-0.04f, -0.04f, 0.0f),
            p + glm::vec3(0.04f, -0.04f, 0.0f), p + glm::vec3(0.12f, -0.04f, 0.0f)});
     EXPECT_FALSE(member) << "member " << i << " is cut";
+    for (size_t j = i + 1; j < members.size(); ++j) {
+      EXPECT_TRUE(members[j]) << "member " << j << " still stands after member " << i << " was cut";
+    }
     StepFrames(2);
-    if (i + 1 < group->fixities.size()) {
+    if (i + 1 < members.size()) {
+      EXPECT_TRUE(groupRef) << "the group outlives the cut of member " << i;
       EXPECT_FALSE(camera()->IsMoving()) << "still held after member " << i;
       SettleNetwork();
       EXPECT_TRUE(server_->reports().empty()) << "the group has not reported yet";

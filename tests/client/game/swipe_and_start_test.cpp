@@ -13,6 +13,8 @@
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/input/input_injector.h"
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/mesh_filter.h"
 #include "engine/ui/text.h"
 #include "scene_fixture.h"
 
@@ -198,6 +200,39 @@ TEST_F(TopbarTest, BossHandOverShowsNothingAndGrantsNothing) {
   Topbar* hud = GameController::GetTopbar();
   hud->SetBossLife(12);
   EXPECT_FALSE(hud->DecreaseBossLife(12));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LinePainterTest, RibbonFollowsTheTrailAndTapersToTheOldestPoint) {
+  controller()->gameStarted = true;
+  engine::InputInjector::TouchBegin(0, glm::vec2(300.0f, 900.0f));
+  StepFrames(1);
+  for (int i = 1; i <= 20; ++i) {
+    engine::InputInjector::TouchMove(0, glm::vec2(300.0f + 25.0f * i, 900.0f));
+    StepFrames(1);
+  }
+  engine::Transform* trail = painter()->transform()->Find("Trail");
+  ASSERT_NE(trail, nullptr);
+  EXPECT_TRUE(trail->gameObject()->activeSelf());
+  auto* filter = trail->gameObject()->GetComponent<engine::MeshFilter>();
+  ASSERT_NE(filter, nullptr);
+  const engine::Mesh& mesh = *filter->sharedMesh();
+  const auto& line = painter()->positions();
+  ASSERT_EQ(mesh.vertexCount(), static_cast<int>(2 * line.size()));
+  EXPECT_EQ(mesh.triangleCount(), 2 * (line.size() - 1));
+  // Newest end: full width around the finger's point; oldest end: no width at all.
+  const glm::vec3 newest = 0.5f * (mesh.vertices()[mesh.vertices().size() - 1] + mesh.vertices()[mesh.vertices().size() - 2]);
+  EXPECT_NEAR(glm::length(newest - trail->InverseTransformPoint(line.back())), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::length(mesh.vertices()[0] - mesh.vertices()[1]), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::length(mesh.vertices()[mesh.vertices().size() - 1] - mesh.vertices()[mesh.vertices().size() - 2]),
+              2.0f * LinePainter::kTrailHalfWidth, 1e-4f);
+
+  engine::InputInjector::TouchEnd(0, glm::vec2(800.0f, 900.0f));
+  Step(0.5);
+  EXPECT_FALSE(trail->gameObject()->activeSelf()) << "the ribbon goes with the trail";
 }
 
 }  // namespace
