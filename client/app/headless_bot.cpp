@@ -132,9 +132,10 @@ void HeadlessBot::TapToStart() {
   if (!ReplenishLives()) return;
   // Requests carry the server's clock in whole seconds and nothing else that tells two
   // level starts apart, so the server takes a second start within the same second for a
-  // retry of the first. A person never starts levels that fast; the bot waits likewise.
+  // retry of the first. A person never starts levels that fast; the bot waits likewise,
+  // with a second to spare for the clock offset the answers keep adjusting.
   const int64_t now = LocalPlayer::GetTimestamp();
-  waitingForClock_ = !LocalPlayer::IsGameStarted() && now == lastStartSecond_;
+  waitingForClock_ = !LocalPlayer::IsGameStarted() && lastStartSecond_ >= 0 && now < lastStartSecond_ + 2;
   if (waitingForClock_) return;
   if (!LocalPlayer::IsGameStarted()) lastStartSecond_ = now;
   engine::InputInjector::TouchBegin(kFinger, spot);
