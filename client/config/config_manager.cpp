@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/config/catalogue_reader.h"
+#include "engine/core/assets_folder.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -161,16 +162,7 @@ std::vector<std::string> ConfigManager::Validate() const {
   return faults;
 }
 
-fs::path ConfigManager::DefaultAssetsFolder() {
-  if (const char* assets = std::getenv("LUNAVEO_ASSETS"); assets && *assets) return assets;
-  if (const char* source = std::getenv("LUNAVEO_SOURCE_DIR"); source && *source) return fs::path(source) / "assets";
-  std::error_code ec;
-  for (fs::path dir = fs::current_path(ec); !dir.empty(); dir = dir.parent_path()) {
-    if (fs::exists(dir / "assets" / "catalogue" / "game_config.json", ec)) return dir / "assets";
-    if (dir == dir.parent_path()) break;
-  }
-  return "assets";
-}
+fs::path ConfigManager::DefaultAssetsFolder() { return engine::AssetsFolder(); }
 
 ConfigManager* ConfigManager::Instance() { return Slot().get(); }
 

@@ -44,8 +44,7 @@ class ConfigManager {
   // Reads the catalogue from <assets>/catalogue and its models from <assets>/models, and checks
   // that every identifier it names exists. Throws CatalogueError naming the file and field.
   static std::shared_ptr<ConfigManager> Load(const std::filesystem::path& assetsFolder);
-  // LUNAVEO_ASSETS when set; else <LUNAVEO_SOURCE_DIR>/assets; else the first "assets" folder
-  // found from the working directory upwards.
+  // The engine's assets folder (engine::AssetsFolder).
   static std::filesystem::path DefaultAssetsFolder();
 
   // The registered catalogue, or null before one is registered.

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_layout.h"
 
+#include "engine/core/assets_folder.h"
 #include "engine/core/log.h"
 #include "engine/core/object_ops.h"
 #include "engine/core/resources.h"
@@ -369,16 +370,7 @@ int UILayout::RegisterFolder(const std::string& folder) {
   return count;
 }
 
-std::string UILayout::AssetsFolder() {
-  if (const char* assets = std::getenv("LUNAVEO_ASSETS"); assets && *assets) return assets;
-  if (const char* root = std::getenv("LUNAVEO_SOURCE_DIR"); root && *root) return std::string(root) + "/assets";
-  std::error_code ec;
-  for (auto dir = std::filesystem::current_path(ec); !dir.empty(); dir = dir.parent_path()) {
-    if (std::filesystem::is_directory(dir / "assets" / "ui", ec)) return (dir / "assets").string();
-    if (dir == dir.parent_path()) break;
-  }
-  return "assets";
-}
+std::string UILayout::AssetsFolder() { return engine::AssetsFolder().string(); }
 
 int UILayout::RegisterDefaultFolder() { return RegisterFolder(AssetsFolder() + "/ui"); }
 

@@ -61,8 +61,7 @@ class UILayout {
   static int RegisterFolder(const std::string& folder);
   // <assets>/ui, with the assets folder from AssetsFolder().
   static int RegisterDefaultFolder();
-  // LUNAVEO_ASSETS, else LUNAVEO_SOURCE_DIR/assets, else the nearest "assets" folder with a
-  // "ui" folder from the working directory upwards, else "assets".
+  // The engine's assets folder (engine::AssetsFolder), as text.
   static std::string AssetsFolder();
 };
 

@@ -14,16 +14,14 @@
 #include "client/config/collection_type.h"
 #include "client/config/constants.h"
 #include "client/config/sprite_manager.h"
+#include "engine/core/assets_folder.h"
 #include "engine/core/random.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path SourceAssets() {
-  const char* root = std::getenv("LUNAVEO_SOURCE_DIR");
-  return fs::path(root && *root ? root : ".") / "assets";
-}
+fs::path SourceAssets() { return engine::AssetsFolder(); }
 
 // The shipped catalogue, loaded once for the tests that read it.
 const ConfigManager& Shipped() {

@@ -2,6 +2,7 @@
 
 #include "client_ui_fixture.h"
 #include "engine/audio/audio_backend.h"
+#include "engine/core/assets_folder.h"
 
 namespace {
 
@@ -57,8 +58,7 @@ TEST_F(AudioManagerTest, SoundOffSilencesEffectsAndPausesMusic) {
   AudioManager::soundSetting = [] { return false; };
   auto* musicGo = engine::GameObject::Create("Music");
   auto* music = musicGo->AddComponent<engine::AudioSource>();
-  const char* root = std::getenv("LUNAVEO_SOURCE_DIR");
-  music->clip = engine::AudioClip::LoadWav(std::string(root ? root : ".") + "/assets/sounds/bgm.wav");
+  music->clip = engine::AudioClip::LoadWav((engine::AssetsFolder() / "sounds" / "bgm.wav").string());
   ASSERT_TRUE(music->clip);
   music->SetLoop(true);
   music->Play();
