@@ -21,6 +21,8 @@
 
 ScriptedGameServer::ScriptedGameServer() {
   server_.set_tcp_nodelay(true);
+  // One request per connection: stopping then never waits out an idle keep-alive.
+  server_.set_keep_alive_max_count(1);
   server_.Post(R"(/api/.*)", [this](const httplib::Request& req, httplib::Response& res) {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
