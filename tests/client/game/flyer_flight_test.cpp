@@ -1,13 +1,18 @@
 // Flyers: their clock, path kinds, and the camera hold they put on the rig.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <cmath>
+#include <string>
 
 #include "client/config/config_manager.h"
 #include "client/game/camera_controller.h"
 #include "client/game/flyer_controller.h"
 #include "client/game/flyer_trigger.h"
 #include "client/game/game_controller.h"
+#include "client/player/local_player.h"
+#include "client/player/player.h"
+#include "client/ui/ui_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object_ops.h"
 #include "engine/core/time.h"
@@ -179,6 +184,55 @@ TEST_F(FlyerFlightTest, CameraTravelIsCappedPerFrame) {
   camera()->StopMoving();
   engine_->Step(0.2f);
   EXPECT_NEAR(camera()->transform()->position().z - before, v * 0.05f, 1e-4f) << "stopped: no travel";
+}
+
+}  // namespace
+
+namespace {
+
+class FlyerGuideTest : public FlyerFlightTest {
+ protected:
+  int GuideRequests() const { return guides_; }
+  void WatchGuides() {
+    UIManager* ui = GameController::GetUIManager();
+    ASSERT_NE(ui, nullptr);
+    ui->onPanelRequested.AddListener([this](const std::string& field, const std::any&) {
+      if (field == "guidePanel") ++guides_;
+    });
+  }
+  int guides_ = 0;
+};
+
+// The swipe guide points at the first flyer that ever holds the camera, and at no other.
+TEST_F(FlyerGuideTest, HandGuideShowsForTheFirstSlowingFlyerOnly) {
+  WatchGuides();
+  ASSERT_FALSE(Player::IsGuide(2));
+  engine::GameObject* first = FlyerTrigger::GenerateFlyer(HoldingPath(20.0f, 1.0f, 0.5f));
+  StepFrames(2);
+  EXPECT_EQ(GuideRequests(), 1);
+  EXPECT_TRUE(Player::IsGuide(2));
+  engine::Destroy(first);
+  StepFrames(1);
+  FlyerTrigger::GenerateFlyer(HoldingPath(20.0f, 1.0f, 0.5f));
+  StepFrames(2);
+  EXPECT_EQ(GuideRequests(), 1) << "guide step 2 is done";
+}
+
+TEST_F(FlyerGuideTest, NoHandGuideWhileAutoCutIsOnButTheStepStillCounts) {
+  auto game = LevelRecord({1});
+  game->auto_cut = 3;
+  LocalPlayer::UpdateGameInfo(game, false);
+  LocalPlayer::SetAutoCut(true);
+  WatchGuides();
+  // In slowing reach, but short of where the automatic stroke would cut it at once.
+  const float reach = ConfigManager::GameConfig().flyerSlowlyDis;
+  engine::GameObject* flyer = FlyerTrigger::GenerateFlyer(HoldingPath(20.0f, 1.0f, reach - 0.05f));
+  StepFrames(2);
+  ASSERT_NE(flyer->GetComponent<FlyerController>(), nullptr);
+  EXPECT_TRUE(flyer->GetComponent<FlyerController>()->IsSlowly());
+  EXPECT_EQ(GuideRequests(), 0);
+  EXPECT_TRUE(Player::IsGuide(2));
+  LocalPlayer::SetAutoCut(false);
 }
 
 }  // namespace

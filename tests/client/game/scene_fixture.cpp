@@ -1,6 +1,8 @@
 #include "scene_fixture.h"
 
 #include <chrono>
+#include <filesystem>
+#include <unistd.h>
 
 #include "client/app/game_scene.h"
 #include "client/app/lunaveo_app.h"
@@ -12,6 +14,8 @@
 #include "client/net/networking.h"
 #include "client/net/wire/deployment_settings.h"
 #include "client/player/local_player.h"
+#include "client/player/player.h"
+#include "engine/storage/key_value_store.h"
 #include "engine/core/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"
@@ -66,6 +70,11 @@ int ScriptedGameServer::startCalls() const {
 }
 
 void GameSceneTest::SetUp() {
+  // Guides and switches the scene saves go to a store of this test's own.
+  store_ = std::filesystem::temp_directory_path() /
+           ("lunaveo-scene-" + std::to_string(::getpid()) + "-" + std::to_string(++storeSerial_));
+  engine::KeyValueStore::OpenInstance(store_);
+  Player::Release();
   server_ = std::make_unique<ScriptedGameServer>();
   wire::DeploymentSettings settings = wire::DeploymentSettings::Defaults();
   settings.gameServerBaseUrl = server_->baseUrl();
@@ -90,6 +99,9 @@ void GameSceneTest::TearDown() {
   Networking::CancelAllRequest();
   engine_.reset();
   server_.reset();
+  Player::Release();
+  std::error_code ec;
+  std::filesystem::remove_all(store_, ec);
 }
 
 std::shared_ptr<Game> GameSceneTest::LevelRecord(std::vector<int32_t> orders, std::vector<int32_t> fixities) {

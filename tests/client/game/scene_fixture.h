@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,4 +90,6 @@ class GameSceneTest : public ::testing::Test {
 
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<ScriptedGameServer> server_;
+  std::filesystem::path store_;
+  static inline int storeSerial_ = 0;
 };
