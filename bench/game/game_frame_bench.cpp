@@ -3,7 +3,10 @@
 // whole object measures its distance to the lens each frame. Target: at most 1 ms a frame.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "client/app/game_scene.h"
@@ -21,6 +24,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/object_ops.h"
 #include "engine/core/scene_manager.h"
+#include "engine/storage/key_value_store.h"
 
 namespace {
 
@@ -78,6 +82,9 @@ void CutPieces() {
 }
 
 void BM_GameSceneFrame(benchmark::State& state) {
+  // Guides the scene saves go to a throw-away store, never the user's.
+  const auto store = std::filesystem::temp_directory_path() / ("lunaveo-bench-" + std::to_string(::getpid()));
+  engine::KeyValueStore::OpenInstance(store);
   engine::Engine engine(engine::ClockKind::Virtual);
   engine::LayerMask::SetLayerName(8, "Obstacle");
   engine::LayerMask::SetLayerName(9, "Fragment");
@@ -126,6 +133,8 @@ void BM_GameSceneFrame(benchmark::State& state) {
   }
   LocalPlayer::SetAutoCut(false);
   state.SetItemsProcessed(state.iterations());
+  std::error_code ec;
+  std::filesystem::remove_all(store, ec);
 }
 BENCHMARK(BM_GameSceneFrame)->Unit(benchmark::kMicrosecond);
 

@@ -98,6 +98,8 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   PlayResult result;
   const auto wallStart = std::chrono::steady_clock::now();
   const std::string dataDir = ResolveDataFolder(options);
+  // A folder made for this run alone is removed with it; one the caller named is kept.
+  const bool ownsDataDir = options.dataDir.empty() && std::getenv("LUNAVEO_DATA") == nullptr;
 
   std::unique_ptr<server::EmbeddedServer> embedded;
   wire::DeploymentSettings settings = wire::DeploymentSettings::FromProcessEnvironment();
@@ -193,6 +195,10 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   engine::HttpClient::Instance().CancelAll();
   StartupController::SetFailureListener(nullptr);
   if (embedded) embedded->Stop();
+  if (ownsDataDir) {
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+  }
   result.ok = result.error.empty();
   result.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
