@@ -25,7 +25,7 @@ const std::vector<S::Endpoint>& Endpoints() {
       {"api/user/auto_login_passday", "POST", A::kToken, {LOGIN_PARAMS}, false, false, true, &S::AutoLogin},
       {"api/configs", "POST", A::kToken, {}, false, false, false, &S::Configs},
       {"api/life/ad", "POST", A::kToken, {}, true, true, true, &S::AdReward, Reward::kLifeAd},
-      {"api/game/start", "POST", A::kToken, {}, false, false, true, &S::GameStart},
+      {"api/game/start", "POST", A::kToken, {}, false, false, true, &S::GameStart, Reward::kNone, true},
       {"api/game/play", "POST", A::kToken, {"level", "position", "cut", "fixed_position", "fixed_cut"},
        false, false, true, &S::GamePlay},
       {"api/game/auto_ad", "POST", A::kToken, {}, true, true, true, &S::AdReward, Reward::kAutoAd},

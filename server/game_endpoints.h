@@ -35,6 +35,9 @@ struct GameServer::Endpoint {
   bool mutating = false;         // applied once and remembered
   int (GameServer::*action)(Call&) = nullptr;  // null: a later release; answered 1005
   Reward reward = Reward::kNone;
+  // Carries nothing that tells one level's call from the next (no parameters of its own), so
+  // the player's level is part of what makes two such calls the same request.
+  bool perLevel = false;
 };
 
 struct GameServer::Call {

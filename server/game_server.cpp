@@ -246,6 +246,10 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const std::string& p
     } else {
       std::lock_guard lock(PlayerLock(call.playerId));
       if (!LoadPlayer(call, call.playerId)) return refuse(codes::kUnknownToken, "unknown player");
+      // A retry of such a call never straddles a level change (the level advances only after
+      // its answer arrived), whereas the next level's call may repeat it to the byte within
+      // the timestamp's second.
+      if (endpoint->perLevel) call.memoKey = Sha256Hex(call.memoKey + "\nlevel " + std::to_string(call.state.game.level));
       rules_.Touch(call.state, call.now);
       if (endpoint->ad) code = Verify(call);
       if (code == codes::kOk) code = (this->*(endpoint->action))(call);

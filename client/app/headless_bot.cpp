@@ -103,7 +103,10 @@ bool HeadlessBot::ReplenishLives() {
   // Out of lives: the player would watch the life video; the bot claims its reward.
   lifeRequested_ = true;
   engine::Ref<HeadlessBot> self(this);
-  ApiManager::LifeAd("bot", "0", 0.0, [self](std::shared_ptr<LifeBalance> record) {
+  // A watched video earns a revenue of its own; drawing one keeps two claims in the same
+  // second of the server's clock from being the same request, as they never are for a person.
+  const double worth = std::uniform_int_distribution<int>(100, 2000)(rng_) / 10000.0;
+  ApiManager::LifeAd("bot", "0", worth, [self](std::shared_ptr<LifeBalance> record) {
     if (record) {
       LocalPlayer::UpdateLifeBean(record->life);
       LocalPlayer::UpdateBalance(record->balance);
@@ -130,14 +133,6 @@ void HeadlessBot::TapToStart() {
   if (tapCooldown_ > 0.0f) return;
   if (FindPrompt() == nullptr) return;  // hidden: the start is on its way to the server
   if (!ReplenishLives()) return;
-  // Requests carry the server's clock in whole seconds and nothing else that tells two
-  // level starts apart, so the server takes a second start within the same second for a
-  // retry of the first. A person never starts levels that fast; the bot waits likewise,
-  // with a second to spare for the clock offset the answers keep adjusting.
-  const int64_t now = LocalPlayer::GetTimestamp();
-  waitingForClock_ = !LocalPlayer::IsGameStarted() && lastStartSecond_ >= 0 && now < lastStartSecond_ + 2;
-  if (waitingForClock_) return;
-  if (!LocalPlayer::IsGameStarted()) lastStartSecond_ = now;
   engine::InputInjector::TouchBegin(kFinger, spot);
   tapHeld_ = true;
 }

@@ -37,9 +37,6 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   int32_t levelCuts() const { return cuts_; }
   // Presses the level-complete panel's OK: loads the next level.
   void NextLevel();
-  // The bot is holding back until the server's clock moves on (see TapToStart); the run
-  // then waits in real time instead of racing through virtual frames.
-  bool waitingForServerClock() const { return waitingForClock_; }
 
   uint64_t seed = 0;
 
@@ -60,8 +57,6 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   float tapCooldown_ = 0.0f;
   bool endSent_ = false;
   bool lifeRequested_ = false;
-  bool waitingForClock_ = false;
-  int64_t lastStartSecond_ = -1;
   // The swipe in progress: its target, direction and the frame it is on.
   engine::Ref<SlashItem> target_;
   glm::vec3 direction_{1.0f, 0.0f, 0.0f};

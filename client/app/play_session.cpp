@@ -51,16 +51,9 @@ std::string ResolveDataFolder(const PlayOptions& options) {
 // Steps frames until `done` holds or `virtualSeconds` of game time passed. A frame with
 // HTTP in flight yields the processor briefly, so the loopback server gets to answer
 // without the run burning virtual time in a tight spin.
-bool StepUntil(engine::Engine& engine, const std::function<bool()>& done, double virtualSeconds, int64_t* frames,
-               const std::function<bool()>& realTimeWait = nullptr) {
+bool StepUntil(engine::Engine& engine, const std::function<bool()>& done, double virtualSeconds, int64_t* frames) {
   const double until = engine::Time::unscaledTimeAsDouble() + virtualSeconds;
   while (!done()) {
-    if (realTimeWait && realTimeWait()) {
-      // Waiting on the wall clock: no virtual time passes meanwhile.
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      engine.Step(0.0f);
-      continue;
-    }
     if (engine::Time::unscaledTimeAsDouble() > until) return false;
     if (engine::HttpClient::Instance().Pending() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     engine.Step(kFrame);
@@ -148,8 +141,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     const int32_t level = LocalPlayer::GetLevel();
     bot->BeginLevel();
     const bool finished = StepUntil(
-        engine, [&]() { return !botRef || botRef->levelDone(); }, options.maxLevelSeconds, &result.frames,
-        [&]() { return botRef && botRef->waitingForServerClock(); });
+        engine, [&]() { return !botRef || botRef->levelDone(); }, options.maxLevelSeconds, &result.frames);
     if (!finished || !botRef) {
       result.error = "level " + std::to_string(level) + " did not finish within " +
                      std::to_string(static_cast<int>(options.maxLevelSeconds)) + " s of play (" +

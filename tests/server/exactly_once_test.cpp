@@ -62,6 +62,24 @@ TEST_F(ExactlyOnceTest, ReplayedRequestIsAnsweredIdenticallyAndAppliedOnce) {
   EXPECT_EQ(db().LedgerSum(user), db().LoadPlayer(user)->chips);
 }
 
+TEST_F(ExactlyOnceTest, NextLevelStartInTheSameSecondIsANewRequestButItsRetryIsNot) {
+  // A level start has no parameters of its own: within one second of the clock, level 2's start
+  // is byte for byte level 1's. It must start level 2, and only its own retry may be a replay.
+  auto client = NewClient("device-quick-start");
+  std::int64_t user = ClearFirstLevel(*client);
+  Signed start = Sign(*client, {});
+  const auto livesBefore = db().LoadPlayer(user)->version;
+  Reply second = client->Send("api/game/start", start.body, start.headers);
+  auto game = second.As<LifeGameBalance>();
+  ASSERT_TRUE(game && game->data && game->data->game) << second.body;
+  EXPECT_EQ(game->data->game->level, 2);
+  EXPECT_GT(db().LoadPlayer(user)->version, livesBefore);
+  const auto version = db().LoadPlayer(user)->version;
+  Reply retry = client->Send("api/game/start", start.body, start.headers);
+  EXPECT_EQ(retry.body, second.body);
+  EXPECT_EQ(db().LoadPlayer(user)->version, version);
+}
+
 TEST_F(ExactlyOnceTest, ReplayedLoginGivesTheSameWorkingToken) {
   auto client = NewClient("device-login-replay");
   Signed login = Sign(*client, TestClient::LoginParams());
