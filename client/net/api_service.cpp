@@ -145,37 +145,34 @@ void ApiService::ReportRewardedVideoWorth(const Text& ad_source, const Text& net
 
 void ApiService::ReportInterstitialWorth(const Text& ad_source, const Text& network_id, double revenue,
                                          const Text& type) {
-  wire::ParamMap params = AdParams(ad_source, network_id, revenue);
-  params["type"] = type.value_or("2");
-  Send("api/ad_worth", std::move(params), &ApiService::worthAction);
+  SendAdReport("api/ad_worth", ad_source, network_id, revenue, type, "2", &ApiService::worthAction);
 }
 
 void ApiService::ReportNativeWorth(const Text& ad_source, const Text& network_id, double revenue,
                                    const Text& type) {
-  wire::ParamMap params = AdParams(ad_source, network_id, revenue);
-  params["type"] = type.value_or("3");
-  Send("api/ad_worth", std::move(params), &ApiService::worthAction);
+  SendAdReport("api/ad_worth", ad_source, network_id, revenue, type, "3", &ApiService::worthAction);
 }
 
 void ApiService::ReportRewardedVideoClick(const Text& ad_source, const Text& network_id, double revenue,
                                           const Text& type) {
-  wire::ParamMap params = AdParams(ad_source, network_id, revenue);
-  params["type"] = type.value_or("1");
-  Send("api/ad_click", std::move(params), &ApiService::logAction);
+  SendAdReport("api/ad_click", ad_source, network_id, revenue, type, "1", &ApiService::logAction);
 }
 
 void ApiService::ReportInterstitialClick(const Text& ad_source, const Text& network_id, double revenue,
                                          const Text& type) {
-  wire::ParamMap params = AdParams(ad_source, network_id, revenue);
-  params["type"] = type.value_or("2");
-  Send("api/ad_click", std::move(params), &ApiService::logAction);
+  SendAdReport("api/ad_click", ad_source, network_id, revenue, type, "2", &ApiService::logAction);
 }
 
 void ApiService::ReportNativeClick(const Text& ad_source, const Text& network_id, double revenue,
                                    const Text& type) {
+  SendAdReport("api/ad_click", ad_source, network_id, revenue, type, "3", &ApiService::logAction);
+}
+
+void ApiService::SendAdReport(const std::string& path, const Text& ad_source, const Text& network_id, double revenue,
+                              const Text& type, const char* defaultType, ResponseHandler handler) {
   wire::ParamMap params = AdParams(ad_source, network_id, revenue);
-  params["type"] = type.value_or("3");
-  Send("api/ad_click", std::move(params), &ApiService::logAction);
+  params["type"] = type.value_or(defaultType);
+  Send(path, std::move(params), std::move(handler));
 }
 
 void ApiService::ReportAdShow(const Text& content) {

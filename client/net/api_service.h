@@ -53,4 +53,7 @@ class ApiService {
  private:
   static void Send(const std::string& path, wire::ParamMap params, ResponseHandler handler);
   static wire::ParamMap AdParams(const Text& ad_source, const Text& network_id, double revenue);
+  // An ad report of one kind: the ad parameters, "type" (the kind's own unless given) and nothing else.
+  static void SendAdReport(const std::string& path, const Text& ad_source, const Text& network_id, double revenue,
+                           const Text& type, const char* defaultType, ResponseHandler handler);
 };
