@@ -149,6 +149,12 @@ bool GameSceneTest::StepUntil(const std::function<bool()>& condition, double sec
     if (condition()) return true;
     engine_->Step(kFrame);
   }
+  // Virtual time runs far ahead of the loopback peer on a busy machine: a condition that
+  // waits on a request still out gets up to five seconds of the request's real time too.
+  for (int i = 0; i < 2500 && !condition() && !Networking::Instance()->requests().empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    engine_->Step(0.0f);
+  }
   return condition();
 }
 
