@@ -3,7 +3,7 @@
 // throughput and latency percentiles. With --static it fetches one URL path instead (the nginx
 // reference). Every request is signed with the client's wire library, exactly as the game does.
 //
-//   bench_server --port P [--connections 50] [--seconds 10] [--players 4000]
+//   bench_server --port P [--connections 50] [--seconds 10] [--players 4000] [--server-pid PID]
 //   bench_server --port P --static /index.html
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -118,7 +118,23 @@ struct Options {
   int seconds = 10;
   int players = 4000;
   std::string staticPath;
+  int serverPid = 0;  // when given, the server's CPU time per request is reported too
 };
+
+// User plus system CPU seconds the process has used so far; negative when unreadable.
+double ProcessCpuSeconds(int pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!f) return -1;
+  char buffer[1024] = {};
+  std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  // Fields after the command name, which is in parentheses and may hold spaces.
+  const char* rest = std::strrchr(buffer, ')');
+  if (!rest || n == 0) return -1;
+  unsigned long long utime = 0, stime = 0;
+  if (std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return -1;
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
@@ -173,9 +189,10 @@ int main(int argc, char** argv) {
     else if (flag == "--seconds") options.seconds = std::stoi(value);
     else if (flag == "--players") options.players = std::stoi(value);
     else if (flag == "--static") options.staticPath = value;
+    else if (flag == "--server-pid") options.serverPid = std::stoi(value);
   }
   if (options.port == 0) {
-    std::fprintf(stderr, "usage: %s --port P [--connections N] [--seconds S] [--players N] [--static PATH]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s --port P [--connections N] [--seconds S] [--players N] [--static PATH] [--server-pid PID]\n", argv[0]);
     return 2;
   }
   const int C = options.connections;
@@ -254,10 +271,12 @@ int main(int argc, char** argv) {
     });
   }
   std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double cpu0 = options.serverPid ? ProcessCpuSeconds(options.serverPid) : -1;
   timing = true;
   auto t0 = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
   timing = false;
+  const double cpu1 = options.serverPid ? ProcessCpuSeconds(options.serverPid) : -1;
   double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
   done = true;
   for (auto& t : workers) t.join();
@@ -275,5 +294,9 @@ int main(int argc, char** argv) {
               "max %.3f ms; non-success answers %zu, transport faults %zu\n",
               label.c_str(), all.size(), elapsed, C, all.size() / elapsed, pct(0.50), pct(0.99),
               all.empty() ? 0.0 : all.back() / 1000.0, bad, broken);
+  if (cpu0 >= 0 && cpu1 >= 0 && !all.empty()) {
+    std::printf("server CPU: %.1f us per request (%.2f cores busy)\n", (cpu1 - cpu0) * 1e6 / all.size(),
+                (cpu1 - cpu0) / elapsed);
+  }
   return bad == 0 && broken == 0 ? 0 : 1;
 }

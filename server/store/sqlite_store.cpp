@@ -67,6 +67,12 @@ const char* const kMigrations[] = {
     )sql",
 };
 
+// The device and WeChat indexes are partial (guests have no WeChat id and the reverse), and
+// SQLite uses a partial index only when the query repeats the index's condition: without it
+// every login would scan the whole players table.
+constexpr const char* kPlayerByDevice = "SELECT id FROM players WHERE udid = ? AND udid <> ''";
+constexpr const char* kPlayerByWechat = "SELECT id FROM players WHERE wechat_id = ? AND wechat_id <> ''";
+
 }  // namespace
 
 class SqliteStore::Statement {
@@ -149,9 +155,11 @@ struct SqliteStore::Connection {
       Exec("PRAGMA query_only=1");
       Exec("PRAGMA cache_size=-16384");  // 16 MiB
     } else {
-      // The writer touches a random player and a random memo index page per request: keep
-      // them in memory rather than reading them back from the file.
-      Exec("PRAGMA cache_size=-65536");  // 64 MiB
+      // The writer touches a random player and a random memo index page per request, so it
+      // keeps a cache of its own; but SQLite walks the whole page cache at the end of every
+      // transaction, so a cache far larger than this costs more per commit than it saves in
+      // reads (64 MiB made the walk a third of the writer's time).
+      Exec("PRAGMA cache_size=-8192");  // 8 MiB
       Exec(options.wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
       Exec(options.fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
       // Checkpoints (and their fsync) run on their own thread, not inside a request's commit.
@@ -345,8 +353,8 @@ std::int64_t SqliteStore::CreatePlayer(const PlayerRow& row) {
       if (s.Step()) id = s.Int(0);
       return id != 0;
     };
-    if (!row.udid.empty() && find("SELECT id FROM players WHERE udid = ?", row.udid)) return;
-    if (!row.wechatId.empty() && find("SELECT id FROM players WHERE wechat_id = ?", row.wechatId)) return;
+    if (!row.udid.empty() && find(kPlayerByDevice, row.udid)) return;
+    if (!row.wechatId.empty() && find(kPlayerByWechat, row.wechatId)) return;
     auto& insert = c.Prepared(
         "INSERT INTO players(udid, wechat_id, chips, state, version, created_at) "
         "VALUES (NULLIF(?, ''), NULLIF(?, ''), 0, ?, 1, ?)");
@@ -380,7 +388,7 @@ std::optional<PlayerRow> SqliteStore::LoadPlayer(std::int64_t id) {
 std::optional<std::int64_t> SqliteStore::FindPlayerByDevice(const std::string& udid) {
   if (udid.empty()) return std::nullopt;
   return Read([&](Connection& c) -> std::optional<std::int64_t> {
-    auto& s = c.Prepared("SELECT id FROM players WHERE udid = ?");
+    auto& s = c.Prepared(kPlayerByDevice);
     Resetter r(s);
     s.Bind(1, udid);
     if (!s.Step()) return std::nullopt;
@@ -391,7 +399,7 @@ std::optional<std::int64_t> SqliteStore::FindPlayerByDevice(const std::string& u
 std::optional<std::int64_t> SqliteStore::FindPlayerByWechat(const std::string& wechatId) {
   if (wechatId.empty()) return std::nullopt;
   return Read([&](Connection& c) -> std::optional<std::int64_t> {
-    auto& s = c.Prepared("SELECT id FROM players WHERE wechat_id = ?");
+    auto& s = c.Prepared(kPlayerByWechat);
     Resetter r(s);
     s.Bind(1, wechatId);
     if (!s.Step()) return std::nullopt;
