@@ -41,23 +41,23 @@ struct EmbeddedServer::Impl {
   std::unique_ptr<ReportServer> report;
   HttpService http;
 
-  HttpResponse Route(const HttpRequest& request) {
+  void Route(const HttpRequest& request, HttpReply reply) {
     const std::string& path = request.path;
     if (path == "/healthz") {
       HttpResponse response;
       response.body = "{\"status\":\"ok\"}";
-      return response;
+      return reply(std::move(response));
     }
     if (path == "/metrics") {
       HttpResponse response;
       response.contentType = "text/plain; version=0.0.4";
       response.body = metrics.Render();
-      return response;
+      return reply(std::move(response));
     }
     if (path.rfind(kReportPrefix, 0) == 0) {
-      return report->Handle(request, path.substr(std::strlen(kReportPrefix)));
+      return reply(report->Handle(request, path.substr(std::strlen(kReportPrefix))));
     }
-    return game->Handle(request, path.empty() ? path : path.substr(1));
+    game->Handle(request, path.empty() ? path : path.substr(1), std::move(reply));
   }
 };
 
@@ -122,7 +122,10 @@ bool EmbeddedServer::Start(std::string* error) {
   HttpLimits limits;
   Impl* impl = impl_.get();
   if (!impl_->http.Start(options.host, options.port, options.ioThreads,
-                         [impl](const HttpRequest& r) { return impl->Route(r); }, limits, &why)) {
+                         HttpService::AsyncHandler([impl](const HttpRequest& r, HttpReply reply) {
+                           impl->Route(r, std::move(reply));
+                         }),
+                         limits, &why)) {
     return fail(why);
   }
   spdlog::info("lunaveo server on {}:{}, data in {}", options.host, port(), options.dataDir);
@@ -132,9 +135,11 @@ bool EmbeddedServer::Start(std::string* error) {
 void EmbeddedServer::Stop() {
   if (!impl_) return;
   impl_->http.Stop();
+  // The store first: closing it finishes the changes still queued, whose answers go through
+  // the game server.
+  impl_->store.reset();
   impl_->game.reset();
   impl_->report.reset();
-  impl_->store.reset();
 }
 
 bool EmbeddedServer::running() const { return impl_ && impl_->http.running(); }

@@ -186,14 +186,19 @@ int GameServer::CheckParameters(const Endpoint& endpoint, const wire::ParamMap& 
   return codes::kOk;
 }
 
-HttpResponse GameServer::Handle(const HttpRequest& request, const std::string& path) {
+void GameServer::Handle(const HttpRequest& request, const std::string& path, HttpReply reply) {
   const double started = SteadySeconds();
+  if (auto response = HandleNow(request, path, started, reply)) reply(std::move(*response));
+}
+
+std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, const std::string& path,
+                                                  double started, HttpReply& reply) {
   const Endpoint* endpoint = FindEndpoint(path);
   if (!endpoint) {
     return Answer(404, Envelope(codes::kUnknownPath, "unknown path", nullptr), "other",
                   codes::kUnknownPath, started);
   }
-  auto refuse = [&](int code, const std::string& why, Call* call = nullptr) {
+  auto refuse = [&](int code, const std::string& why, Call* call = nullptr) -> std::optional<HttpResponse> {
     return Answer(200, Envelope(code, why, call), endpoint->path, code, started);
   };
   if (request.method != endpoint->method) {
@@ -250,20 +255,22 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const std::string& p
       // its answer arrived), whereas the next level's call may repeat it to the byte within
       // the timestamp's second.
       if (endpoint->perLevel) call.memoKey = Sha256Hex(call.memoKey + "\nlevel " + std::to_string(call.state.game.level));
+      if (endpoint->mutating) {
+        // A copy of a request whose change is being stored gets that change's answer.
+        Stripe& stripe = StripeOf(call.playerId);
+        std::lock_guard stripeLock(stripe.mutex);
+        if (auto it = stripe.storing.find(call.memoKey); it != stripe.storing.end()) {
+          it->second.push_back({reply, started});
+          return std::nullopt;
+        }
+      }
       rules_.Touch(call.state, call.now);
       if (endpoint->ad) code = Verify(call);
       if (code == codes::kOk) code = (this->*(endpoint->action))(call);
       if (code == codes::kOk && endpoint->ad) NoteVerified(call);
       if (code == codes::kOk && endpoint->mutating) {
-        try {
-          Commit(call);
-        } catch (const DuplicateReply&) {
-          // Applied before: the state already holds its effect; answer as the first time.
-          if (auto memo = store_.FindReply(call.memoKey)) {
-            return Answer(200, ReplayBody(*memo), endpoint->path, codes::kOk, started);
-          }
-          throw;
-        }
+        CommitAsync(call, reply, started);
+        return std::nullopt;
       } else if (code != codes::kOk && endpoint->mutating) {
         // A retry of an applied request may be refused by the state it left (a reward already
         // claimed): the memo is looked up only then, keeping it off the usual path.
@@ -274,10 +281,7 @@ HttpResponse GameServer::Handle(const HttpRequest& request, const std::string& p
     }
   } catch (const StoreConflict& e) {
     // What this process remembers of the player may be what failed to fit: read it afresh.
-    if (call.playerId) {
-      std::lock_guard lock(PlayerLock(call.playerId));
-      playerCache_[static_cast<std::uint64_t>(call.playerId) % playerCache_.size()].erase(call.playerId);
-    }
+    if (call.playerId) Forget(call.playerId);
     spdlog::warn("{}: {}", endpoint->path, e.what());
     return refuse(codes::kInternal, "busy, try again");
   } catch (const std::exception& e) {
@@ -304,8 +308,19 @@ std::string GameServer::ReplayBody(const ReplyMemo& memo) const {
   return body;
 }
 
-void GameServer::Commit(Call& call) {
-  Change change;
+GameServer::Stripe& GameServer::StripeOf(std::int64_t playerId) {
+  return stripes_[static_cast<std::uint64_t>(playerId) % stripes_.size()];
+}
+
+void GameServer::Forget(std::int64_t playerId) {
+  Stripe& stripe = StripeOf(playerId);
+  std::lock_guard lock(stripe.mutex);
+  stripe.players.erase(playerId);
+}
+
+GameServer::PreparedCommit GameServer::PrepareCommit(Call& call) {
+  PreparedCommit prepared;
+  Change& change = prepared.change;
   PlayerRow row = *call.row;
   row.state = SerializeState(call.state);
   row.version += 1;
@@ -314,25 +329,134 @@ void GameServer::Commit(Call& call) {
     change.ledger.push_back({row.id, payment.amount, payment.reason, call.memoKey, call.now});
     row.chips += payment.amount;
   }
-  change.player = row;
   change.tokens = call.tokens;
-  std::string body = Envelope(codes::kOk, "", &call);
+  prepared.memoBody = Envelope(codes::kOk, "", &call);
   ReplyMemo memo;
   memo.key = call.memoKey;
   memo.playerId = row.id;
-  memo.body = body;
+  memo.body = prepared.memoBody;
   memo.tokenSeed = call.tokenSeed;
   memo.at = call.now;
-  change.reply = memo;
-  store_.Apply(change);
+  change.reply = std::move(memo);
   call.row = row;
-  call.answer = std::move(body);
-  auto& cache = playerCache_[static_cast<std::uint64_t>(row.id) % playerCache_.size()];
-  if (cache.size() > 4096) cache.clear();  // bounded: a cold player is read from the store again
-  cache[row.id] = CachedPlayer{row, call.state};
+  change.player = std::move(row);
+  return prepared;
+}
+
+namespace {
+
+// Keeps a stripe's cache bounded: a cold player is read from the store again. A player whose
+// change is still being stored stays, or the next request would read a state already left.
+template <class Map>
+void TrimCache(Map& players) {
+  if (players.size() <= 4096) return;
+  for (auto it = players.begin(); it != players.end();) {
+    it = it->second.storing > 0 ? std::next(it) : players.erase(it);
+  }
+}
+
+}  // namespace
+
+void GameServer::Commit(Call& call) {
+  PreparedCommit prepared = PrepareCommit(call);
+  store_.Apply(prepared.change);
+  call.answer = std::move(prepared.memoBody);
+  {
+    Stripe& stripe = StripeOf(call.row->id);
+    std::lock_guard lock(stripe.mutex);
+    TrimCache(stripe.players);
+    auto& cached = stripe.players[call.row->id];
+    cached.row = *call.row;
+    cached.state = call.state;
+  }
   if (!call.tokens.empty()) {
     std::lock_guard lock(tokenMutex_);
     for (const auto& t : call.tokens) tokenCache_[t.hash] = t;
+  }
+}
+
+void GameServer::CommitAsync(Call& call, HttpReply reply, double started) {
+  PreparedCommit prepared = PrepareCommit(call);
+  const std::int64_t playerId = call.row->id;
+  {
+    Stripe& stripe = StripeOf(playerId);
+    std::lock_guard lock(stripe.mutex);
+    TrimCache(stripe.players);
+    auto& cached = stripe.players[playerId];
+    cached.row = *call.row;
+    cached.state = call.state;
+    cached.storing += 1;
+    stripe.storing.try_emplace(call.memoKey);
+  }
+  std::string answer = std::move(prepared.memoBody);
+  if (!call.token.empty()) {
+    // The memo holds a marker where the token stands; the caller gets the token itself.
+    auto at = answer.find(kTokenMarker);
+    if (at != std::string::npos) answer.replace(at, std::strlen(kTokenMarker), call.token);
+  }
+  store_.ApplyAsync(std::move(prepared.change),
+                    [this, playerId, memoKey = call.memoKey, answer = std::move(answer),
+                     tokens = call.tokens, path = call.endpoint->path,
+                     first = Waiter{std::move(reply), started}](std::exception_ptr fault) mutable {
+                      Committed(fault, playerId, memoKey, std::move(answer), tokens, path, std::move(first));
+                    });
+}
+
+void GameServer::Committed(std::exception_ptr fault, std::int64_t playerId, const std::string& memoKey,
+                           std::string answer, const std::vector<TokenRow>& tokens, const char* path,
+                           Waiter first) {
+  std::vector<Waiter> waiters;
+  {
+    Stripe& stripe = StripeOf(playerId);
+    std::lock_guard lock(stripe.mutex);
+    if (auto it = stripe.storing.find(memoKey); it != stripe.storing.end()) {
+      waiters = std::move(it->second);
+      stripe.storing.erase(it);
+    }
+    auto cached = stripe.players.find(playerId);
+    if (cached != stripe.players.end()) {
+      // What failed to fit may be what this process remembers: the next request reads the
+      // player afresh (and its changes built on this one fail the version check too).
+      if (fault) stripe.players.erase(cached);
+      else cached->second.storing -= 1;
+    }
+  }
+  int code = codes::kOk;
+  if (!fault) {
+    if (!tokens.empty()) {
+      std::lock_guard lock(tokenMutex_);
+      for (const auto& t : tokens) tokenCache_[t.hash] = t;
+    }
+  } else {
+    try {
+      std::rethrow_exception(fault);
+    } catch (const DuplicateReply&) {
+      // Applied before: the state already holds its effect; answer as the first time.
+      std::optional<ReplyMemo> memo;
+      try {
+        memo = store_.FindReply(memoKey);
+      } catch (const std::exception& e) {
+        spdlog::error("{}: {}", path, e.what());
+      }
+      if (memo) {
+        answer = ReplayBody(*memo);
+      } else {
+        code = codes::kInternal;
+        answer = Envelope(code, "busy, try again", nullptr);
+      }
+    } catch (const StoreConflict& e) {
+      spdlog::warn("{}: {}", path, e.what());
+      code = codes::kInternal;
+      answer = Envelope(code, "busy, try again", nullptr);
+    } catch (const std::exception& e) {
+      spdlog::error("{}: {}", path, e.what());
+      code = codes::kInternal;
+      answer = Envelope(code, "internal error", nullptr);
+    }
+  }
+  waiters.insert(waiters.begin(), std::move(first));
+  for (auto& waiter : waiters) {
+    waiter.reply(Answer(200, answer, path, code, waiter.started));
   }
 }
 
@@ -351,11 +475,14 @@ std::optional<TokenRow> GameServer::FindToken(const std::string& hash) {
 }
 
 bool GameServer::LoadPlayer(Call& call, std::int64_t playerId) {
-  auto& cache = playerCache_[static_cast<std::uint64_t>(playerId) % playerCache_.size()];
-  if (auto it = cache.find(playerId); it != cache.end()) {
-    call.row = it->second.row;
-    call.state = it->second.state;
-    return true;
+  {
+    Stripe& stripe = StripeOf(playerId);
+    std::lock_guard lock(stripe.mutex);
+    if (auto it = stripe.players.find(playerId); it != stripe.players.end()) {
+      call.row = it->second.row;
+      call.state = it->second.state;
+      return true;
+    }
   }
   call.row = store_.LoadPlayer(playerId);
   return call.row && ParseState(call.row->state, call.state);

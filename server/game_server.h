@@ -44,8 +44,9 @@ class GameServer {
              Clock clock);
   ~GameServer();
 
-  // `path` is the request path without its leading "/" (e.g. "api/game/play").
-  HttpResponse Handle(const HttpRequest& request, const std::string& path);
+  // `path` is the request path without its leading "/" (e.g. "api/game/play"). A change is
+  // answered once it is stored; the request must stay valid until `reply` is given.
+  void Handle(const HttpRequest& request, const std::string& path, HttpReply reply);
 
   struct Endpoint;
   struct Call;
@@ -53,10 +54,31 @@ class GameServer {
  private:
   HttpResponse Answer(int httpStatus, const std::string& body, const std::string& path, int code,
                       double started);
+  // Answers at once, or nothing when the answer was left to a commit under way.
+  std::optional<HttpResponse> HandleNow(const HttpRequest& request, const std::string& path,
+                                        double started, HttpReply& reply);
   std::string Envelope(int code, const std::string& message, const Call* call) const;
   int CheckParameters(const Endpoint& endpoint, const wire::ParamMap& params, std::string& why) const;
   int Verify(Call& call);
+  // The change a call makes and the answer it earns, as remembered for a replay.
+  struct PreparedCommit {
+    Change change;
+    std::string memoBody;
+  };
+  PreparedCommit PrepareCommit(Call& call);
+  // Stores the call's change and waits for it (logins, which hold their device's lock).
   void Commit(Call& call);
+  // Hands the call's change to the store and answers `reply` once it is stored. The caller
+  // holds the player's lock, so the player's changes reach the store in the order they were
+  // made; the cache holds the new state at once, for the player's next request.
+  void CommitAsync(Call& call, HttpReply reply, double started);
+  struct Waiter {
+    HttpReply reply;
+    double started = 0;
+  };
+  void Committed(std::exception_ptr fault, std::int64_t playerId, const std::string& memoKey,
+                 std::string answer, const std::vector<TokenRow>& tokens, const char* path,
+                 Waiter first);
   std::string ReplayBody(const ReplyMemo& memo) const;
   // Issues a token for the player and fills the login answer.
   void IssueLogin(Call& call);
@@ -99,14 +121,27 @@ class GameServer {
   std::unique_ptr<WechatAuth> wechat_;
   Metrics& metrics_;
   Clock clock_;
-  std::array<std::mutex, 512> playerLocks_;
-  // Players as this process last committed them, one map per lock stripe. This node is the
-  // only writer of its SQLite file; a shared back end would have to drop this cache.
+  static constexpr std::size_t kStripes = 512;
+  // Held while one of the player's requests is checked and applied.
+  std::array<std::mutex, kStripes> playerLocks_;
+  // Players as this process last changed them, one map per lock stripe, with the answers
+  // still being stored. This node is the only writer of its SQLite file; a shared back end
+  // would have to drop this cache.
   struct CachedPlayer {
     PlayerRow row;
     PlayerState state;
+    int storing = 0;  // changes handed to the store and not yet stored
   };
-  std::array<std::unordered_map<std::int64_t, CachedPlayer>, 512> playerCache_;
+  struct Stripe {
+    // Taken inside a player lock, or alone when a commit ends; guards the two maps.
+    std::mutex mutex;
+    std::unordered_map<std::int64_t, CachedPlayer> players;
+    // Copies of a request whose answer is being stored, by memo key: answered with it.
+    std::unordered_map<std::string, std::vector<Waiter>> storing;
+  };
+  Stripe& StripeOf(std::int64_t playerId);
+  void Forget(std::int64_t playerId);
+  std::array<Stripe, kStripes> stripes_;
   std::mutex tokenMutex_;
   std::unordered_map<std::string, TokenRow> tokenCache_;
   std::array<std::mutex, 128> deviceLocks_;

@@ -81,7 +81,7 @@ CONF
 taskset -c "$server_cores" nginx -p "$work/nginx" -c "$work/nginx/nginx.conf"
 nginx_started=1
 
-exec 3< <(taskset -c "$server_cores" "$server_bin" --listen 127.0.0.1:0 --data "$work/data" --threads "${SERVER_THREADS:-8}" 2>"$work/server.log")
+exec 3< <(taskset -c "$server_cores" "$server_bin" --listen 127.0.0.1:0 --data "$work/data" ${SERVER_THREADS:+--threads "$SERVER_THREADS"} 2>"$work/server.log")
 read -r _ address <&3
 server_pid=$(pgrep -n -f "$server_bin --listen 127.0.0.1:0 --data $work/data" || true)
 server_port="${address##*:}"

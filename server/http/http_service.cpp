@@ -32,6 +32,29 @@ const std::string* HttpRequest::Header(const std::string& lowerName) const {
   return nullptr;
 }
 
+struct HttpReply::State {
+  Deliver deliver;
+  std::atomic<bool> answered{false};
+
+  void Give(HttpResponse response) {
+    if (answered.exchange(true)) return;
+    deliver(std::move(response));
+  }
+  ~State() {
+    if (answered) return;
+    HttpResponse failure;
+    failure.status = 500;
+    failure.body = "{\"code\":500,\"message\":\"internal error\"}";
+    Give(std::move(failure));
+  }
+};
+
+HttpReply::HttpReply(Deliver deliver) : state_(std::make_shared<State>()) {
+  state_->deliver = std::move(deliver);
+}
+
+void HttpReply::operator()(HttpResponse response) const { state_->Give(std::move(response)); }
+
 namespace {
 
 std::string Lower(std::string_view text) {
@@ -46,7 +69,7 @@ struct HttpService::Impl {
   class Session;
 
   std::vector<std::thread> threads;
-  Handler handler;
+  AsyncHandler handler;
   HttpLimits limits;
   std::uint16_t boundPort = 0;
   std::atomic<bool> running{false};
@@ -126,7 +149,10 @@ class HttpService::Impl::Session : public std::enable_shared_from_this<Session> 
     }
     handling_ = true;
     auto& message = parser_->get();
-    HttpRequest request;
+    // Kept in the session until the answer is written: an asynchronous handler may read it
+    // until then.
+    request_ = HttpRequest{};
+    HttpRequest& request = request_;
     request.method = std::string(message.method_string());
     std::string_view target(message.target().data(), message.target().size());
     auto q = target.find('?');
@@ -137,15 +163,21 @@ class HttpService::Impl::Session : public std::enable_shared_from_this<Session> 
     for (const auto& field : message) {
       request.headers.emplace_back(Lower(std::string_view(field.name_string().data(), field.name_string().size())), std::string(field.value().data(), field.value().size()));
     }
-    bool keepAlive = message.keep_alive();
-    HttpResponse response;
+    const bool keepAlive = message.keep_alive();
+    HttpReply reply([self = shared_from_this(), keepAlive](HttpResponse response) {
+      // Runs at once when answered on this session's strand, else queued onto it.
+      asio::dispatch(self->stream_.get_executor(), [self, keepAlive, response = std::move(response)]() mutable {
+        self->Reply(response.status, std::move(response.body), keepAlive, response.contentType);
+      });
+    });
     try {
-      response = owner_->handler(request);
+      owner_->handler(request, reply);
     } catch (const std::exception&) {
-      response.status = 500;
-      response.body = "{\"code\":500,\"message\":\"internal error\"}";
+      HttpResponse failure;
+      failure.status = 500;
+      failure.body = "{\"code\":500,\"message\":\"internal error\"}";
+      reply(std::move(failure));
     }
-    Reply(response.status, std::move(response.body), keepAlive, response.contentType);
   }
 
   void Reply(int status, std::string body, bool keepAlive,
@@ -188,6 +220,7 @@ class HttpService::Impl::Session : public std::enable_shared_from_this<Session> 
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<http::response<http::string_body>> response_;
+  HttpRequest request_;
   std::string remote_;
   bool handling_ = false;
 };
@@ -222,6 +255,16 @@ HttpService::~HttpService() { Stop(); }
 
 bool HttpService::Start(const std::string& host, std::uint16_t port, int threads,
                         Handler handler, HttpLimits limits, std::string* error) {
+  return Start(
+      host, port, threads,
+      AsyncHandler([handler = std::move(handler)](const HttpRequest& request, HttpReply reply) {
+        reply(handler(request));
+      }),
+      limits, error);
+}
+
+bool HttpService::Start(const std::string& host, std::uint16_t port, int threads,
+                        AsyncHandler handler, HttpLimits limits, std::string* error) {
   if (impl_ && impl_->running) {
     if (error) *error = "already running";
     return false;

@@ -1,8 +1,9 @@
 #pragma once
 // A small HTTP/1.1 front end: the rest of the server sees only HttpRequest -> HttpResponse.
 //
-// Keeps Boost.Beast in one translation unit. Handlers run synchronously on the I/O threads,
-// so a handler may block on storage; the number of I/O threads bounds the parallelism.
+// Keeps Boost.Beast in one translation unit. A plain handler answers on the I/O thread that
+// read the request, so whatever it waits for holds that thread; an asynchronous handler may
+// answer later from any thread (a request waiting for storage then holds no thread at all).
 
 #include <chrono>
 #include <cstdint>
@@ -39,9 +40,25 @@ struct HttpLimits {
   std::chrono::seconds stopGrace{10};  // how long Stop() waits for in-flight requests
 };
 
+// The answer to one request, given once from any thread. Copies share the one answer: the
+// first call counts, later ones are ignored, and a request whose every copy is dropped
+// unanswered gets a 500, so no connection waits for an answer that was forgotten.
+class HttpReply {
+ public:
+  using Deliver = std::function<void(HttpResponse)>;
+  explicit HttpReply(Deliver deliver);
+  void operator()(HttpResponse response) const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
 class HttpService {
  public:
   using Handler = std::function<HttpResponse(const HttpRequest&)>;
+  // The request stays valid until the reply is given.
+  using AsyncHandler = std::function<void(const HttpRequest&, HttpReply)>;
 
   HttpService();
   ~HttpService();
@@ -50,6 +67,8 @@ class HttpService {
 
   // Binds host:port (port 0 picks a free one) and starts the I/O threads.
   bool Start(const std::string& host, std::uint16_t port, int threads, Handler handler,
+             HttpLimits limits, std::string* error);
+  bool Start(const std::string& host, std::uint16_t port, int threads, AsyncHandler handler,
              HttpLimits limits, std::string* error);
   // Stops accepting, closes idle connections, waits for requests being handled to be answered,
   // then joins the threads.

@@ -187,8 +187,8 @@ struct SqliteStore::Connection {
 };
 
 struct SqliteStore::Job {
-  const std::function<void(Connection&)>* work = nullptr;
-  std::promise<void> done;
+  std::function<void(Connection&)> work;
+  Applied done;
 };
 
 SqliteStore::SqliteStore(const std::string& path, SqliteOptions options) : path_(path), options_(options) {
@@ -233,7 +233,7 @@ SqliteStore::~SqliteStore() {
 
 void SqliteStore::WriterLoop() {
   for (;;) {
-    std::deque<Job*> batch;
+    std::deque<std::unique_ptr<Job>> batch;
     {
       std::unique_lock lock(queueMutex_);
       queueChanged_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
@@ -250,7 +250,7 @@ void SqliteStore::WriterLoop() {
       for (std::size_t i = 0; i < batch.size(); ++i) {
         savepoint.Run();
         try {
-          (*batch[i]->work)(*writer_);
+          batch[i]->work(*writer_);
           release.Run();
         } catch (...) {
           faults[i] = std::current_exception();
@@ -265,23 +265,41 @@ void SqliteStore::WriterLoop() {
       for (auto& f : faults) f = std::current_exception();
     }
     for (std::size_t i = 0; i < batch.size(); ++i) {
-      if (faults[i]) batch[i]->done.set_exception(faults[i]);
-      else batch[i]->done.set_value();
+      try {
+        batch[i]->done(faults[i]);
+      } catch (...) {
+        // A listener's own fault must not stop the writer (or the listeners after it).
+      }
     }
   }
 }
 
-void SqliteStore::Write(const std::function<void(Connection&)>& work) {
-  Job job;
-  job.work = &work;
-  auto done = job.done.get_future();
+void SqliteStore::Enqueue(std::function<void(Connection&)> work, Applied done) {
+  auto job = std::make_unique<Job>();
+  job->work = std::move(work);
+  job->done = std::move(done);
   {
     std::lock_guard lock(queueMutex_);
-    if (stopping_) throw std::runtime_error("store closed");
-    queue_.push_back(&job);
+    if (!stopping_) {
+      queue_.push_back(std::move(job));
+      job = nullptr;
+    }
+  }
+  if (job) {
+    job->done(std::make_exception_ptr(std::runtime_error("store closed")));
+    return;
   }
   queueChanged_.notify_one();
-  done.get();
+}
+
+void SqliteStore::Write(std::function<void(Connection&)> work) {
+  std::promise<void> finished;
+  auto future = finished.get_future();
+  Enqueue(std::move(work), [&finished](std::exception_ptr fault) {
+    if (fault) finished.set_exception(fault);
+    else finished.set_value();
+  });
+  future.get();
 }
 
 template <class F>
@@ -427,59 +445,65 @@ std::optional<ReplyMemo> SqliteStore::FindReply(const std::string& key) {
   });
 }
 
-void SqliteStore::Apply(const Change& change) {
-  Write([&](Connection& c) {
-    if (change.player) {
-      const PlayerRow& p = *change.player;
-      auto& old = c.Prepared("SELECT chips, version FROM players WHERE id = ?");
-      std::int64_t oldChips = 0, oldVersion = 0;
-      {
-        Resetter r(old);
-        old.Bind(1, p.id);
-        if (!old.Step()) throw StoreConflict("no player " + std::to_string(p.id));
-        oldChips = old.Int(0);
-        oldVersion = old.Int(1);
-      }
-      if (oldVersion + 1 != p.version) {
-        throw StoreConflict("player " + std::to_string(p.id) + " changed meanwhile");
-      }
-      std::int64_t paid = 0;
-      for (const auto& e : change.ledger) {
-        if (e.playerId == p.id) paid += e.amount;
-      }
-      // The balance moves only by what the ledger records.
-      if (oldChips + paid != p.chips) {
-        throw StoreConflict("balance of player " + std::to_string(p.id) + " does not match its ledger");
-      }
-      auto& update = c.Prepared(
-          "UPDATE players SET chips = ?, state = ?, version = ?, udid = NULLIF(?, ''), "
-          "wechat_id = NULLIF(?, '') WHERE id = ?");
-      update.Bind(1, p.chips).Bind(2, p.state).Bind(3, p.version).Bind(4, p.udid).Bind(5, p.wechatId).Bind(6, p.id);
-      update.Run();
-    } else if (!change.ledger.empty()) {
-      throw StoreConflict("ledger rows without their player");
+void SqliteStore::StoreChange(Connection& c, const Change& change) {
+  if (change.player) {
+    const PlayerRow& p = *change.player;
+    auto& old = c.Prepared("SELECT chips, version FROM players WHERE id = ?");
+    std::int64_t oldChips = 0, oldVersion = 0;
+    {
+      Resetter r(old);
+      old.Bind(1, p.id);
+      if (!old.Step()) throw StoreConflict("no player " + std::to_string(p.id));
+      oldChips = old.Int(0);
+      oldVersion = old.Int(1);
     }
-    auto& ledger = c.Prepared("INSERT INTO ledger(player_id, amount, reason, request_key, at) VALUES (?, ?, ?, ?, ?)");
+    if (oldVersion + 1 != p.version) {
+      throw StoreConflict("player " + std::to_string(p.id) + " changed meanwhile");
+    }
+    std::int64_t paid = 0;
     for (const auto& e : change.ledger) {
-      ledger.Bind(1, e.playerId).Bind(2, e.amount).Bind(3, e.reason).Bind(4, e.requestKey).Bind(5, e.at);
-      ledger.Run();
+      if (e.playerId == p.id) paid += e.amount;
     }
-    auto& token = c.Prepared("INSERT INTO tokens(hash, player_id, expires_at) VALUES (?, ?, ?)");
-    for (const auto& t : change.tokens) {
-      token.Bind(1, t.hash).Bind(2, t.playerId).Bind(3, t.expiresAt);
-      token.Run();
+    // The balance moves only by what the ledger records.
+    if (oldChips + paid != p.chips) {
+      throw StoreConflict("balance of player " + std::to_string(p.id) + " does not match its ledger");
     }
-    if (change.reply) {
-      const ReplyMemo& m = *change.reply;
-      auto& reply = c.Prepared("INSERT INTO replies(key, player_id, body, token_seed, at) VALUES (?, ?, ?, ?, ?)");
-      reply.Bind(1, m.key).Bind(2, m.playerId).Bind(3, m.body).Bind(4, m.tokenSeed).Bind(5, m.at);
-      try {
-        reply.Run();
-      } catch (const StoreConflict&) {
-        throw DuplicateReply("request " + m.key + " was applied before");
-      }
+    auto& update = c.Prepared(
+        "UPDATE players SET chips = ?, state = ?, version = ?, udid = NULLIF(?, ''), "
+        "wechat_id = NULLIF(?, '') WHERE id = ?");
+    update.Bind(1, p.chips).Bind(2, p.state).Bind(3, p.version).Bind(4, p.udid).Bind(5, p.wechatId).Bind(6, p.id);
+    update.Run();
+  } else if (!change.ledger.empty()) {
+    throw StoreConflict("ledger rows without their player");
+  }
+  auto& ledger = c.Prepared("INSERT INTO ledger(player_id, amount, reason, request_key, at) VALUES (?, ?, ?, ?, ?)");
+  for (const auto& e : change.ledger) {
+    ledger.Bind(1, e.playerId).Bind(2, e.amount).Bind(3, e.reason).Bind(4, e.requestKey).Bind(5, e.at);
+    ledger.Run();
+  }
+  auto& token = c.Prepared("INSERT INTO tokens(hash, player_id, expires_at) VALUES (?, ?, ?)");
+  for (const auto& t : change.tokens) {
+    token.Bind(1, t.hash).Bind(2, t.playerId).Bind(3, t.expiresAt);
+    token.Run();
+  }
+  if (change.reply) {
+    const ReplyMemo& m = *change.reply;
+    auto& reply = c.Prepared("INSERT INTO replies(key, player_id, body, token_seed, at) VALUES (?, ?, ?, ?, ?)");
+    reply.Bind(1, m.key).Bind(2, m.playerId).Bind(3, m.body).Bind(4, m.tokenSeed).Bind(5, m.at);
+    try {
+      reply.Run();
+    } catch (const StoreConflict&) {
+      throw DuplicateReply("request " + m.key + " was applied before");
     }
-  });
+  }
+}
+
+void SqliteStore::Apply(const Change& change) {
+  Write([&](Connection& c) { StoreChange(c, change); });
+}
+
+void SqliteStore::ApplyAsync(Change change, Applied done) {
+  Enqueue([change = std::move(change)](Connection& c) { StoreChange(c, change); }, std::move(done));
 }
 
 std::int64_t SqliteStore::LedgerSum(std::int64_t playerId) {

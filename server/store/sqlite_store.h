@@ -29,6 +29,7 @@ class SqliteStore : public Store {
   std::optional<TokenRow> FindToken(const std::string& hash) override;
   std::optional<ReplyMemo> FindReply(const std::string& key) override;
   void Apply(const Change& change) override;
+  void ApplyAsync(Change change, Applied done) override;
   std::int64_t LedgerSum(std::int64_t playerId) override;
   std::vector<LedgerEntry> Ledger(std::int64_t playerId) override;
   std::int64_t PurgeReplies(std::int64_t olderThan) override;
@@ -50,11 +51,14 @@ class SqliteStore : public Store {
 
   // Runs `work` on the writer thread inside the next group commit: the jobs queued meanwhile
   // share one transaction, each in its own savepoint, so one job's fault undoes only that job.
-  // Returns once the transaction holding it committed; rethrows the job's fault.
-  void Write(const std::function<void(Connection&)>& work);
+  // `done` hears, on the writer thread, once the transaction holding the job ended.
+  void Enqueue(std::function<void(Connection&)> work, Applied done);
+  // Enqueue, then wait: returns once the job is committed; rethrows the job's fault.
+  void Write(std::function<void(Connection&)> work);
   // Borrows a reader connection (WAL lets readers run beside the writer).
   template <class F>
   auto Read(F&& f);
+  static void StoreChange(Connection& c, const Change& change);
   void WriterLoop();
   void CheckpointLoop();
 
@@ -65,7 +69,7 @@ class SqliteStore : public Store {
   std::vector<std::unique_ptr<Connection>> readers_;  // idle readers
   std::mutex queueMutex_;
   std::condition_variable queueChanged_;
-  std::deque<Job*> queue_;
+  std::deque<std::unique_ptr<Job>> queue_;
   bool stopping_ = false;
   std::thread writerThread_;
   std::mutex checkpointMutex_;

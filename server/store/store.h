@@ -8,6 +8,8 @@
 // a networked database to stand behind it when more than one node serves.
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -92,6 +94,22 @@ class Store {
 
   // Atomic; throws StoreConflict (and stores nothing) when the change does not fit.
   virtual void Apply(const Change& change) = 0;
+
+  // Told the outcome of an ApplyAsync: nullptr once the change is stored, else the fault
+  // that kept it out (what Apply would have thrown).
+  using Applied = std::function<void(std::exception_ptr)>;
+  // Apply without waiting: changes are stored in the order they were handed in, and `done`
+  // hears of each. `done` may run on a thread of the store's, or before this returns, so it
+  // must take no lock its caller holds, and be quick (writes queued behind it may wait).
+  virtual void ApplyAsync(Change change, Applied done) {
+    std::exception_ptr fault;
+    try {
+      Apply(change);
+    } catch (...) {
+      fault = std::current_exception();
+    }
+    done(fault);
+  }
 
   virtual std::int64_t LedgerSum(std::int64_t playerId) = 0;
   virtual std::vector<LedgerEntry> Ledger(std::int64_t playerId) = 0;

@@ -9,6 +9,9 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -19,13 +22,16 @@ int main(int argc, char** argv) {
   CLI::App app{"Lunaveo game server and report server"};
   std::string listen = "127.0.0.1:8080";
   server::EmbeddedServerOptions options;
-  // Handlers wait for their group commit, so a few threads per core keep the writer's batches full.
-  options.ioThreads = 8;
+  // A request waiting for its commit holds no thread, so one I/O thread per core this process
+  // may run on (taskset counts) keeps them busy.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  options.ioThreads = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? std::max(1, CPU_COUNT(&allowed)) : 2;
   app.add_option("--listen", listen, "address:port to listen on (port 0 picks one)");
   app.add_option("--data", options.dataDir, "data folder (SQLite files)")->required();
   app.add_option("--config", options.configFile, "rules file; default: built-in development rules");
   app.add_option("--catalogue", options.catalogueDir, "client catalogue folder; default: the source tree's");
-  app.add_option("--threads", options.ioThreads, "I/O threads")->check(CLI::Range(1, 64));
+  app.add_option("--threads", options.ioThreads, "I/O threads; default: one per usable core")->check(CLI::Range(1, 64));
   CLI11_PARSE(app, argc, argv);
 
   auto colon = listen.rfind(':');

@@ -4,7 +4,9 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <deque>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace server {
@@ -88,6 +90,68 @@ TEST(HttpServiceTest, BusyPortIsReportedNotThrown) {
   ASSERT_TRUE(first.Start("127.0.0.1", 0, 1, [](const HttpRequest&) { return HttpResponse{}; }, {}, &error));
   EXPECT_FALSE(second.Start("127.0.0.1", first.port(), 1, [](const HttpRequest&) { return HttpResponse{}; }, {}, &error));
   EXPECT_NE(error.find("cannot listen"), std::string::npos);
+}
+
+// Asynchronous handlers: requests parked on a worker thread hold no I/O thread, so one I/O
+// thread serves a second request while the first waits.
+TEST(HttpServiceTest, AsyncRepliesComeFromAnotherThreadWithoutHoldingTheIoThread) {
+  HttpService service;
+  std::mutex mutex;
+  std::deque<std::pair<std::string, HttpReply>> parked;
+  std::string error;
+  ASSERT_TRUE(service.Start("127.0.0.1", 0, 1, HttpService::AsyncHandler([&](const HttpRequest& r, HttpReply reply) {
+    if (r.path == "/now") {
+      HttpResponse response;
+      response.body = "now";
+      return reply(std::move(response));
+    }
+    std::lock_guard lock(mutex);
+    parked.emplace_back(r.body, std::move(reply));
+  }), {}, &error)) << error;
+  auto port = service.port();
+  auto slow = std::async(std::launch::async, [port] {
+    httplib::Client client("127.0.0.1", port);
+    auto result = client.Post("/later", "payload", "text/plain");
+    return result ? result->body : std::string("no answer");
+  });
+  for (int i = 0; i < 500; ++i) {
+    {
+      std::lock_guard lock(mutex);
+      if (!parked.empty()) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  httplib::Client client("127.0.0.1", port);
+  auto quick = client.Get("/now");
+  ASSERT_TRUE(quick);
+  EXPECT_EQ(quick->body, "now");
+  std::pair<std::string, HttpReply> waiting{"", HttpReply([](HttpResponse) {})};
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(parked.size(), 1u);
+    waiting = std::move(parked.front());
+    parked.pop_front();
+  }
+  std::thread worker([&] {
+    HttpResponse first, second;
+    first.body = "answered " + waiting.first;
+    second.body = "too late";
+    waiting.second(std::move(first));
+    waiting.second(std::move(second));  // only the first answer counts
+  });
+  worker.join();
+  EXPECT_EQ(slow.get(), "answered payload");
+}
+
+TEST(HttpServiceTest, AReplyDroppedUnansweredGives500) {
+  HttpService service;
+  std::string error;
+  ASSERT_TRUE(service.Start("127.0.0.1", 0, 1, HttpService::AsyncHandler([](const HttpRequest&, HttpReply) {}),
+                            {}, &error)) << error;
+  httplib::Client client("127.0.0.1", service.port());
+  auto result = client.Get("/forgotten");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 500);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <future>
 #include <random>
+#include <vector>
 
 namespace server {
 namespace {
@@ -141,6 +143,31 @@ TEST_F(SqliteStoreTest, RecentWorthIsTheMeanOfThePlayersRecentVideos) {
   store->AddReport({"ad_worth", "", "af-1", 9.0, "{}", 10});  // too old
   EXPECT_DOUBLE_EQ(store->RecentWorth("", "af-1", 50), 0.3);
   EXPECT_DOUBLE_EQ(store->RecentWorth("", "af-3", 50), 0.0);
+}
+
+// Changes handed in without waiting are stored in order, each one told its own outcome once
+// it is stored; a change built on one that failed fails too, and leaves the others whole.
+TEST_F(SqliteStoreTest, AsyncChangesAreStoredInOrderAndEachHearsItsOutcome) {
+  Change first = Pay(100, "a1");
+  Change second = first;  // built on the first: the version after it
+  second.player->chips += 50;
+  second.player->version += 1;
+  second.ledger = {{playerId, 50, "test", "a2", 1}};
+  second.reply = ReplyMemo{"a2", playerId, "{}", "", 1};
+  Change stale = Pay(7, "a3");  // from the stored version, which the first moves on
+  std::vector<std::promise<std::exception_ptr>> outcomes(3);
+  std::vector<Change> changes = {first, second, stale};
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    store->ApplyAsync(changes[i], [&outcomes, i](std::exception_ptr fault) { outcomes[i].set_value(fault); });
+  }
+  EXPECT_EQ(outcomes[0].get_future().get(), nullptr);
+  EXPECT_EQ(outcomes[1].get_future().get(), nullptr);
+  auto fault = outcomes[2].get_future().get();
+  ASSERT_NE(fault, nullptr);
+  EXPECT_THROW(std::rethrow_exception(fault), StoreConflict);
+  EXPECT_EQ(store->LoadPlayer(playerId)->chips, 150);
+  EXPECT_EQ(store->LedgerSum(playerId), 150);
+  EXPECT_FALSE(store->FindReply("a3"));
 }
 
 }  // namespace
