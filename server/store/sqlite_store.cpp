@@ -65,7 +65,43 @@ const char* const kMigrations[] = {
     CREATE INDEX reports_kind ON reports(kind);
     CREATE INDEX reports_worth ON reports(kind, user_id, at);
     )sql",
+    // 3: the answer memo is found through a 64-bit digest of its key instead of the key
+    // itself (an index a sixth the size, so one page per insert stays in memory) and is purged
+    // in the order it was written, which needs no index on its time at all.
+    R"sql(
+    CREATE TABLE replies_by_digest (
+      id INTEGER PRIMARY KEY,
+      key_digest INTEGER NOT NULL,
+      key TEXT NOT NULL,
+      player_id INTEGER NOT NULL,
+      body TEXT NOT NULL,
+      token_seed TEXT NOT NULL DEFAULT '',
+      at INTEGER NOT NULL
+    );
+    INSERT INTO replies_by_digest(key_digest, key, player_id, body, token_seed, at)
+      SELECT lunaveo_key_digest(key), key, player_id, body, token_seed, at FROM replies ORDER BY at;
+    DROP TABLE replies;
+    ALTER TABLE replies_by_digest RENAME TO replies;
+    CREATE INDEX replies_digest ON replies(key_digest);
+    )sql",
 };
+
+// FNV-1a: stable across builds and machines, unlike std::hash, since it is stored. The keys
+// are digests already; this only folds them to 64 bits (a clash costs one more row read).
+std::int64_t KeyDigest(std::string_view key) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : key) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return static_cast<std::int64_t>(h);
+}
+
+void KeyDigestFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+  auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  int size = sqlite3_value_bytes(argv[0]);
+  sqlite3_result_int64(context, KeyDigest(std::string_view(text ? text : "", static_cast<std::size_t>(size))));
+}
 
 // The device and WeChat indexes are partial (guests have no WeChat id and the reverse), and
 // SQLite uses a partial index only when the query repeats the index's condition: without it
@@ -151,6 +187,8 @@ struct SqliteStore::Connection {
       throw std::runtime_error("cannot open " + path + ": " + message);
     }
     sqlite3_busy_timeout(db, 5000);
+    sqlite3_create_function_v2(db, "lunaveo_key_digest", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               KeyDigestFunction, nullptr, nullptr, nullptr);
     if (reader) {
       Exec("PRAGMA query_only=1");
       Exec("PRAGMA cache_size=-16384");  // 16 MiB
@@ -160,6 +198,10 @@ struct SqliteStore::Connection {
       // transaction, so a cache far larger than this costs more per commit than it saves in
       // reads (64 MiB made the walk a third of the writer's time).
       Exec("PRAGMA cache_size=-8192");  // 8 MiB
+      // Each request rewrites a few random pages, and the WAL takes each dirty page whole:
+      // 2 KiB pages halve those bytes and still hold a player or an answer per page. Only a
+      // new file takes it; an existing one keeps the size it was made with.
+      Exec("PRAGMA page_size=2048");
       Exec(options.wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
       Exec(options.fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
       // Checkpoints (and their fsync) run on their own thread, not inside a request's commit.
@@ -437,9 +479,10 @@ std::optional<TokenRow> SqliteStore::FindToken(const std::string& hash) {
 
 std::optional<ReplyMemo> SqliteStore::FindReply(const std::string& key) {
   return Read([&](Connection& c) -> std::optional<ReplyMemo> {
-    auto& s = c.Prepared("SELECT key, player_id, body, token_seed, at FROM replies WHERE key = ?");
+    auto& s = c.Prepared(
+        "SELECT key, player_id, body, token_seed, at FROM replies WHERE key_digest = ? AND key = ?");
     Resetter r(s);
-    s.Bind(1, key);
+    s.Bind(1, KeyDigest(key)).Bind(2, key);
     if (!s.Step()) return std::nullopt;
     return ReplyMemo{s.Text(0), s.Int(1), s.Text(2), s.Text(3), s.Int(4)};
   });
@@ -448,31 +491,22 @@ std::optional<ReplyMemo> SqliteStore::FindReply(const std::string& key) {
 void SqliteStore::StoreChange(Connection& c, const Change& change) {
   if (change.player) {
     const PlayerRow& p = *change.player;
-    auto& old = c.Prepared("SELECT chips, version FROM players WHERE id = ?");
-    std::int64_t oldChips = 0, oldVersion = 0;
-    {
-      Resetter r(old);
-      old.Bind(1, p.id);
-      if (!old.Step()) throw StoreConflict("no player " + std::to_string(p.id));
-      oldChips = old.Int(0);
-      oldVersion = old.Int(1);
-    }
-    if (oldVersion + 1 != p.version) {
-      throw StoreConflict("player " + std::to_string(p.id) + " changed meanwhile");
-    }
     std::int64_t paid = 0;
     for (const auto& e : change.ledger) {
       if (e.playerId == p.id) paid += e.amount;
     }
-    // The balance moves only by what the ledger records.
-    if (oldChips + paid != p.chips) {
-      throw StoreConflict("balance of player " + std::to_string(p.id) + " does not match its ledger");
-    }
+    // Replaces only the version the change was made from, and moves the balance only by what
+    // the ledger records.
     auto& update = c.Prepared(
         "UPDATE players SET chips = ?, state = ?, version = ?, udid = NULLIF(?, ''), "
-        "wechat_id = NULLIF(?, '') WHERE id = ?");
+        "wechat_id = NULLIF(?, '') WHERE id = ? AND version = ? AND chips = ?");
     update.Bind(1, p.chips).Bind(2, p.state).Bind(3, p.version).Bind(4, p.udid).Bind(5, p.wechatId).Bind(6, p.id);
+    update.Bind(7, p.version - 1).Bind(8, p.chips - paid);
     update.Run();
+    if (sqlite3_changes(c.db) != 1) {
+      throw StoreConflict("player " + std::to_string(p.id) +
+                          " is missing, changed meanwhile, or its balance does not match the ledger");
+    }
   } else if (!change.ledger.empty()) {
     throw StoreConflict("ledger rows without their player");
   }
@@ -488,13 +522,17 @@ void SqliteStore::StoreChange(Connection& c, const Change& change) {
   }
   if (change.reply) {
     const ReplyMemo& m = *change.reply;
-    auto& reply = c.Prepared("INSERT INTO replies(key, player_id, body, token_seed, at) VALUES (?, ?, ?, ?, ?)");
-    reply.Bind(1, m.key).Bind(2, m.playerId).Bind(3, m.body).Bind(4, m.tokenSeed).Bind(5, m.at);
-    try {
-      reply.Run();
-    } catch (const StoreConflict&) {
-      throw DuplicateReply("request " + m.key + " was applied before");
+    const std::int64_t digest = KeyDigest(m.key);
+    auto& seen = c.Prepared("SELECT 1 FROM replies WHERE key_digest = ? AND key = ?");
+    {
+      Resetter r(seen);
+      seen.Bind(1, digest).Bind(2, m.key);
+      if (seen.Step()) throw DuplicateReply("request " + m.key + " was applied before");
     }
+    auto& reply = c.Prepared(
+        "INSERT INTO replies(key_digest, key, player_id, body, token_seed, at) VALUES (?, ?, ?, ?, ?, ?)");
+    reply.Bind(1, digest).Bind(2, m.key).Bind(3, m.playerId).Bind(4, m.body).Bind(5, m.tokenSeed).Bind(6, m.at);
+    reply.Run();
   }
 }
 
@@ -531,7 +569,10 @@ std::int64_t SqliteStore::PurgeReplies(std::int64_t olderThan) {
   std::int64_t removed = 0;
   Write([&](Connection& c) {
     // In slices, so one purge never holds the writer (and every request behind it) for long.
-    auto& s = c.Prepared("DELETE FROM replies WHERE rowid IN (SELECT rowid FROM replies WHERE at < ? LIMIT 5000)");
+    // Answers are written in time order, so the old ones lead; one written out of order among
+    // them waits for a later purge, never goes early.
+    auto& s = c.Prepared(
+        "DELETE FROM replies WHERE id IN (SELECT id FROM replies ORDER BY id LIMIT 5000) AND at < ?");
     s.Bind(1, olderThan);
     s.Run();
     removed = sqlite3_changes(c.db);

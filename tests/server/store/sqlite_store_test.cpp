@@ -73,6 +73,35 @@ TEST_F(SqliteStoreTest, OlderSchemaIsMigratedAndNewerIsRefused) {
   EXPECT_THROW(OpenSqliteStore(path), std::runtime_error);
 }
 
+TEST_F(SqliteStoreTest, AnswersOfASchemaTwoFileSurviveTheMigrationAndStillRefuseACopy) {
+  store.reset();
+  // The answer memo as schema 2 kept it: keyed by the whole key, with an index on its time.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "DROP TABLE replies;"
+                         "CREATE TABLE replies (key TEXT PRIMARY KEY, player_id INTEGER NOT NULL, body TEXT NOT NULL,"
+                         "  token_seed TEXT NOT NULL DEFAULT '', at INTEGER NOT NULL);"
+                         "CREATE INDEX replies_at ON replies(at);"
+                         "INSERT INTO replies VALUES ('late', 1, 'second', '', 900), ('early', 1, 'first', 'seed', 100);"
+                         "PRAGMA user_version=2",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  store = OpenSqliteStore(path);
+  EXPECT_EQ(store->schemaVersion(), SqliteStore::latestSchemaVersion());
+  auto early = store->FindReply("early");
+  ASSERT_TRUE(early);
+  EXPECT_EQ(early->body, "first");
+  EXPECT_EQ(early->tokenSeed, "seed");
+  EXPECT_EQ(early->at, 100);
+  EXPECT_THROW(store->Apply(Pay(5, "early")), DuplicateReply);
+  // Copied in time order, so the purge still takes the old answer first.
+  EXPECT_EQ(store->PurgeReplies(500), 1);
+  EXPECT_FALSE(store->FindReply("early"));
+  EXPECT_TRUE(store->FindReply("late"));
+}
+
 TEST_F(SqliteStoreTest, ChangesThatDoNotFitAreRolledBackWhole) {
   store->Apply(Pay(100, "first"));
   struct Case {
