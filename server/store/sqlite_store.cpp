@@ -238,6 +238,15 @@ SqliteStore::SqliteStore(const std::string& path, SqliteOptions options) : path_
     std::filesystem::create_directories(dir);
   }
   writer_ = std::make_unique<Connection>(path, options, false);
+  if (options.wal) {
+    sqlite3_wal_hook(
+        writer_->db,
+        [](void* store, sqlite3*, const char*, int frames) {
+          static_cast<SqliteStore*>(store)->walFrames_ = frames;
+          return SQLITE_OK;
+        },
+        this);
+  }
   Migrate();
   writerThread_ = std::thread([this] { WriterLoop(); });
   if (options.wal) checkpointThread_ = std::thread([this] { CheckpointLoop(); });
@@ -247,7 +256,7 @@ void SqliteStore::CheckpointLoop() {
   Connection connection(path_, options_, true);
   std::unique_lock lock(checkpointMutex_);
   while (!checkpointStop_) {
-    checkpointWake_.wait_for(lock, std::chrono::milliseconds(500));
+    checkpointWake_.wait_for(lock, std::chrono::milliseconds(100));
     if (checkpointStop_) break;
     lock.unlock();
     // Passive: copies what it can without waiting for the writer or readers.
@@ -313,7 +322,20 @@ void SqliteStore::WriterLoop() {
         // A listener's own fault must not stop the writer (or the listeners after it).
       }
     }
+    if (options_.wal && walFrames_ >= options_.walRestartFrames) RestartWal();
   }
+}
+
+void SqliteStore::RestartWal() {
+  // The WAL starts over only when a write begins with every frame already copied, which the
+  // background checkpoints never see while writes keep coming: without this the file grows
+  // for as long as the load lasts. Here nothing is written meanwhile, so the copy completes;
+  // it copies only what the background passes left, and the batch just stored is answered.
+  // The pause is mostly the fsync that ends the copy (tens of milliseconds on a virtual disk
+  // at full load); it comes once per walRestartFrames pages written.
+  int logFrames = 0, copied = 0;
+  int rc = sqlite3_wal_checkpoint_v2(writer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+  if (rc == SQLITE_OK && copied == logFrames) walFrames_ = 0;
 }
 
 void SqliteStore::Enqueue(std::function<void(Connection&)> work, Applied done) {

@@ -1,6 +1,7 @@
 #pragma once
 // The SQLite back end of Store: one file, WAL journal, schema versions in PRAGMA user_version.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -61,6 +62,7 @@ class SqliteStore : public Store {
   static void StoreChange(Connection& c, const Change& change);
   void WriterLoop();
   void CheckpointLoop();
+  void RestartWal();
 
   std::string path_;
   SqliteOptions options_;
@@ -72,6 +74,7 @@ class SqliteStore : public Store {
   std::deque<std::unique_ptr<Job>> queue_;
   bool stopping_ = false;
   std::thread writerThread_;
+  std::atomic<int> walFrames_{0};  // frames in the WAL after the last commit
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;
   bool checkpointStop_ = false;  // guarded by checkpointMutex_

@@ -127,6 +127,11 @@ class Store {
 struct SqliteOptions {
   bool wal = true;
   bool fullSync = false;  // synchronous=FULL survives power loss, NORMAL survives a killed process
+  // Once the WAL holds this many pages the writer completes a checkpoint itself, so the file
+  // starts over (at 2 KiB pages, 64Ki pages is 128 MiB). This pauses writes for the copy the
+  // background checkpoints left and its fsync: smaller bounds the file tighter and pauses
+  // more often.
+  int walRestartFrames = 65536;
 };
 
 // Opens (creating and migrating as needed) the database file.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <random>
@@ -197,6 +198,65 @@ TEST_F(SqliteStoreTest, AsyncChangesAreStoredInOrderAndEachHearsItsOutcome) {
   EXPECT_EQ(store->LoadPlayer(playerId)->chips, 150);
   EXPECT_EQ(store->LedgerSum(playerId), 150);
   EXPECT_FALSE(store->FindReply("a3"));
+}
+
+// Under a write load that never lets up, the background checkpoints never find the WAL fully
+// copied, so only the writer can start it over; without that the file grows with every write.
+TEST(SqliteStoreWalTest, TheWalStaysBoundedWhileWritesNeverPause) {
+  std::random_device entropy;
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("lunaveo-wal-" + std::to_string(entropy()) + ".db")).string();
+  {
+    SqliteOptions options;
+    options.walRestartFrames = 256;
+    auto store = OpenSqliteStore(path, options);
+    // Sixteen players, each with a chain of changes where every stored change queues the
+    // player's next: the writer always has a batch waiting and never pauses.
+    constexpr int kPlayers = 16, kPerPlayer = 1500;
+    struct Chain {
+      PlayerRow row;
+      int next = 0;
+    };
+    std::vector<Chain> chains(kPlayers);
+    std::atomic<int> stored{0}, failed{0};
+    std::atomic<std::uintmax_t> largestWal{0};
+    std::promise<void> allDone;
+    std::function<void(Chain&)> queueNext = [&](Chain& chain) {
+      Change change;
+      chain.row.version += 1;
+      change.player = chain.row;
+      change.reply = ReplyMemo{chain.row.udid + "-" + std::to_string(chain.next), chain.row.id,
+                               std::string(700, 'b'), "", 1};
+      ++chain.next;
+      store->ApplyAsync(std::move(change), [&](std::exception_ptr fault) {
+        if (fault) ++failed;
+        const int n = ++stored;
+        if (n % 100 == 0) {
+          std::error_code ec;
+          auto size = std::filesystem::file_size(path + "-wal", ec);
+          if (!ec && size > largestWal) largestWal = size;
+        }
+        if (n == kPlayers * kPerPlayer) allDone.set_value();
+        else if (chain.next < kPerPlayer) queueNext(chain);
+      });
+    };
+    for (int p = 0; p < kPlayers; ++p) {
+      Chain& chain = chains[p];
+      chain.row.udid = "device-wal-" + std::to_string(p);
+      chain.row.state = std::string(700, 's');
+      chain.row.createdAt = 1;
+      chain.row.id = store->CreatePlayer(chain.row);
+      chain.row.version = 1;
+    }
+    for (auto& chain : chains) queueNext(chain);
+    allDone.get_future().wait();
+    EXPECT_EQ(failed.load(), 0);
+    for (const auto& chain : chains) EXPECT_EQ(store->LoadPlayer(chain.row.id)->version, chain.row.version);
+    // 256 pages of 2 KiB plus the batch that crossed the bound; unbounded it passes 40 MiB.
+    EXPECT_GT(largestWal.load(), 0u);
+    EXPECT_LT(largestWal.load(), 4u << 20);
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
 
 }  // namespace
