@@ -135,7 +135,9 @@ TEST_F(ApiManagerTest, NotificationsEventsAndServerTimeApplyWhateverTheCode) {
   EXPECT_TRUE(ApiManager::NeedVerification());
   ASSERT_NE(LocalPlayer::chipsBoxInfo(), nullptr);
   EXPECT_EQ(LocalPlayer::chipsBoxInfo()->chips, 700);
-  EXPECT_EQ(LocalPlayer::GetTimestamp(), 1766000000);
+  // The player's clock runs on from the server's time: the wall clock may tick a second over
+  // between the answer and this check.
+  EXPECT_NEAR(static_cast<double>(LocalPlayer::GetTimestamp()), 1766000000.0, 1.0);
   auto events = RangerAppLogSdk::ReadLog();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].second, "Level_first");
