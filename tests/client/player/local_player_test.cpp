@@ -82,8 +82,12 @@ TEST_F(LocalPlayerTest, LivesRefillFromTheServerClock) {
   Config(R"({"life":{"max":5,"cd":600}})");
   // The server runs 1000 s ahead of this device.
   LocalPlayer::UpdateServerTime(TimeUtils::GetTimeStamp() + 1000);
-  EXPECT_EQ(LocalPlayer::GetTimestamp(), TimeUtils::GetTimeStamp() + 1000);
-  const int64_t serverNow = LocalPlayer::GetTimestamp();
+  // Read between two readings of the wall clock, which may tick a second over meanwhile.
+  const int64_t before = TimeUtils::GetTimeStamp();
+  const int64_t server = LocalPlayer::GetTimestamp();
+  const int64_t after = TimeUtils::GetTimeStamp();
+  EXPECT_GE(server, before + 999);
+  EXPECT_LE(server, after + 1000);
 
   const struct {
     int64_t elapsed;
@@ -100,7 +104,8 @@ TEST_F(LocalPlayerTest, LivesRefillFromTheServerClock) {
   };
   for (const auto& c : cases) {
     auto life = std::make_shared<LifeBean>();
-    life->timestamp = serverNow - c.elapsed;
+    // Read afresh for each case, so a second ticking over during the loop moves nothing.
+    life->timestamp = LocalPlayer::GetTimestamp() - c.elapsed;
     life->extra = c.extra;
     LocalPlayer::UpdateLifeBean(life);
     EXPECT_EQ(LocalPlayer::GetLife(), c.lives) << c.elapsed << "/" << c.extra;
