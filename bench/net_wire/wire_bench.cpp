@@ -2,6 +2,7 @@
 
 #include "bench/net_wire/login_fixture.h"
 #include "client/net/wire/json_interface.h"
+#include "client/net/wire/json_writer.h"
 #include "client/net/wire/records.h"
 #include "client/net/wire/request_signer.h"
 
@@ -19,6 +20,26 @@ void BM_DecodeLoginAnswer(benchmark::State& state) {
   state.counters["body_bytes"] = static_cast<double>(body.size());
 }
 BENCHMARK(BM_DecodeLoginAnswer)->Unit(benchmark::kMicrosecond);
+
+// Writing that answer back to text, as the reference server writes every answer; against
+// building the nlohmann tree and dumping it, which writes the same text.
+void BM_WriteLoginAnswer(benchmark::State& state) {
+  const auto bean = JsonInterface::ToObject<ServerBean<LoginBean>>(bench_wire::MakeLoginAnswer());
+  if (!bean) {
+    state.SkipWithError("fixture did not decode");
+    return;
+  }
+  const bool throughTree = state.range(0) != 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string text = throughTree ? wire::detail::Write(*bean).dump() : JsonInterface::ToString(*bean);
+    bytes += text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.SetLabel(throughTree ? "nlohmann tree" : "text writer");
+}
+BENCHMARK(BM_WriteLoginAnswer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Signing a game-server request of 12 parameters (8 of the call, 4 common), with a token
 // long enough to be wrapped.

@@ -2,6 +2,8 @@
 #include "server/store/sqlite_store.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <chrono>
@@ -253,6 +255,8 @@ SqliteStore::SqliteStore(const std::string& path, SqliteOptions options) : path_
 }
 
 void SqliteStore::CheckpointLoop() {
+  // Background work: on a busy machine the writer and the request threads go first.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
   Connection connection(path_, options_, true);
   std::unique_lock lock(checkpointMutex_);
   while (!checkpointStop_) {

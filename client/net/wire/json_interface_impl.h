@@ -3,7 +3,7 @@
 
 #include "client/net/wire/json_interface.h"
 #include "client/net/wire/json_reader.h"
-#include "client/net/wire/json_writer.h"
+#include "client/net/wire/json_text_writer.h"
 
 template <class T>
 std::shared_ptr<T> JsonInterface::ToObject(std::string_view text) {
@@ -12,7 +12,9 @@ std::shared_ptr<T> JsonInterface::ToObject(std::string_view text) {
 
 template <class T>
 std::string JsonInterface::ToString(const T& value) {
-  return wire::detail::Write(value).dump();
+  std::string text;
+  wire::detail::AppendJson(text, value);
+  return text;
 }
 
 // Both directions for a record T and for the envelope carrying it.

@@ -1,7 +1,8 @@
 #pragma once
 // The record writer, on nlohmann/json: every declared member except local ones; null members
-// are left out, which the reader takes back as the same default. The reference server builds
-// its answers with it (JsonInterface::ToJson), so both ends share one definition of a record.
+// are left out, which the reader takes back as the same default. It defines a record's text:
+// JsonInterface::ToString writes the same text without building the tree
+// (json_text_writer.h), and falls back to this where a record is irregular.
 
 #include <string>
 #include <type_traits>
