@@ -357,6 +357,12 @@ void TrimCache(Map& players) {
 
 }  // namespace
 
+void GameServer::RememberTokens(const std::vector<TokenRow>& tokens) {
+  if (tokens.empty()) return;
+  std::lock_guard lock(tokenMutex_);
+  for (const auto& t : tokens) tokenCache_[t.hash] = t;
+}
+
 void GameServer::Commit(Call& call) {
   PreparedCommit prepared = PrepareCommit(call);
   store_.Apply(prepared.change);
@@ -369,10 +375,7 @@ void GameServer::Commit(Call& call) {
     cached.row = *call.row;
     cached.state = call.state;
   }
-  if (!call.tokens.empty()) {
-    std::lock_guard lock(tokenMutex_);
-    for (const auto& t : call.tokens) tokenCache_[t.hash] = t;
-  }
+  RememberTokens(call.tokens);
 }
 
 void GameServer::CommitAsync(Call& call, HttpReply reply, double started) {
@@ -423,10 +426,7 @@ void GameServer::Committed(std::exception_ptr fault, std::int64_t playerId, cons
   }
   int code = codes::kOk;
   if (!fault) {
-    if (!tokens.empty()) {
-      std::lock_guard lock(tokenMutex_);
-      for (const auto& t : tokens) tokenCache_[t.hash] = t;
-    }
+    RememberTokens(tokens);
   } else {
     try {
       std::rethrow_exception(fault);

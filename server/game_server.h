@@ -106,6 +106,7 @@ class GameServer {
   std::mutex& PlayerLock(std::int64_t playerId);
   // Token rows never change once written, so their lookups are kept in memory.
   std::optional<TokenRow> FindToken(const std::string& hash);
+  void RememberTokens(const std::vector<TokenRow>& tokens);
   // Loads the player into the call, from memory when this process wrote it last. The caller
   // holds the player's lock, which also guards that player's cache slot.
   bool LoadPlayer(Call& call, std::int64_t playerId);
