@@ -4,6 +4,7 @@
 // reference). Every request is signed with the client's wire library, exactly as the game does.
 //
 //   bench_server --port P [--connections 50] [--seconds 10] [--players 4000] [--server-pid PID]
+//                [--rate R]   (open loop: R requests/s in all, latency counted from when due)
 //   bench_server --port P --static /index.html
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -119,6 +120,7 @@ struct Options {
   int players = 4000;
   std::string staticPath;
   int serverPid = 0;  // when given, the server's CPU time per request is reported too
+  double rate = 0;    // requests per second over all connections; 0: as fast as answered
 };
 
 // User plus system CPU seconds the process has used so far; negative when unreadable.
@@ -190,9 +192,10 @@ int main(int argc, char** argv) {
     else if (flag == "--players") options.players = std::stoi(value);
     else if (flag == "--static") options.staticPath = value;
     else if (flag == "--server-pid") options.serverPid = std::stoi(value);
+    else if (flag == "--rate") options.rate = std::stod(value);
   }
   if (options.port == 0) {
-    std::fprintf(stderr, "usage: %s --port P [--connections N] [--seconds S] [--players N] [--static PATH] [--server-pid PID]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s --port P [--connections N] [--seconds S] [--players N] [--static PATH] [--server-pid PID] [--rate R]\n", argv[0]);
     return 2;
   }
   const int C = options.connections;
@@ -241,6 +244,7 @@ int main(int argc, char** argv) {
     for (auto& t : sign) t.join();
   }
 
+  if (options.rate > 0) label += " (open loop, " + std::to_string(static_cast<long long>(options.rate)) + " due per second)";
   std::atomic<bool> timing{false}, done{false};
   std::vector<std::vector<std::uint32_t>> latencies(C);  // microseconds
   std::vector<std::size_t> refused(C, 0), faults(C, 0);
@@ -256,9 +260,22 @@ int main(int argc, char** argv) {
       int status = 0;
       std::size_t next = 0;
       latencies[c].reserve(1 << 20);
+      // With a rate, each connection sends on a fixed schedule and a request's latency counts
+      // from when it was due, so a pause of the server counts against every request it held
+      // back, not only the one in flight.
+      const auto interval = options.rate > 0 ? std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(C / options.rate))
+                                             : Clock::duration::zero();
+      auto due = Clock::now() + interval * c / C;  // connections spread over one interval
       while (!done) {
         const std::string& request = requests[c][next++ % requests[c].size()];
-        auto t0 = Clock::now();
+        if (options.rate > 0) {
+          std::this_thread::sleep_until(due);
+        } else {
+          due = Clock::now();
+        }
+        const auto t0 = due;
+        due += interval;
         if (!connection.RoundTrip(request, body, status)) {
           ++faults[c];
           return;

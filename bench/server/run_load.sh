@@ -89,7 +89,7 @@ server_port="${server_port%/}"
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
 echo "servers on cores $server_cores, load on cores $load_cores, $connections connections, $seconds s, load average $(cut -d" " -f1-3 /proc/loadavg)"
-taskset -c "$load_cores" "$load_bin" --port "$server_port" --connections "$connections" --seconds "$seconds" --players 4000 --server-pid "$server_pid"
+taskset -c "$load_cores" "$load_bin" --port "$server_port" --connections "$connections" --seconds "$seconds" --players 4000 --server-pid "$server_pid" ${RATE:+--rate "$RATE"}
 taskset -c "$load_cores" "$load_bin" --port "$nginx_port" --connections "$connections" --seconds "$seconds" --static /index.html
 if command -v wrk >/dev/null; then
   echo "wrk against the same nginx file:"
