@@ -16,8 +16,21 @@ using A = Access;
 
 #define LOGIN_PARAMS "timezone", "source", "language", "device_info"
 
+std::vector<S::Endpoint> WithAllowedParameters(std::vector<S::Endpoint> table) {
+  for (auto& endpoint : table) {
+    endpoint.allowed = {"bundle_id", "timestamp", "version", "udid", "signature"};
+    for (const char* key : endpoint.own) endpoint.allowed.insert(key);
+    if (endpoint.ad) {
+      for (const char* key : kAdParams) endpoint.allowed.insert(key);
+      endpoint.allowed.insert("verification_x");
+      endpoint.allowed.insert("verification_y");
+    }
+  }
+  return table;
+}
+
 const std::vector<S::Endpoint>& Endpoints() {
-  static const std::vector<S::Endpoint> table = {
+  static const std::vector<S::Endpoint> table = WithAllowedParameters({
       {"api/upgrade/check", "GET", A::kUpgrade, {}, false, false, false, &S::UpgradeCheck},
       {"api/user/guest", "POST", A::kOpen, {LOGIN_PARAMS}, false, false, true, &S::GuestLogin},
       {"api/user/weixin", "POST", A::kOpen, {"code", LOGIN_PARAMS}, false, false, true, &S::WechatLogin},
@@ -74,7 +87,7 @@ const std::vector<S::Endpoint>& Endpoints() {
       {"api/task/claim", "POST", A::kToken, {}},
       {"api/task/redeem", "POST", A::kToken, {}},
       {"api/final_target/info", "POST", A::kToken, {}},
-  };
+  });
   return table;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct GameServer::Endpoint {
   // Carries nothing that tells one level's call from the next (no parameters of its own), so
   // the player's level is part of what makes two such calls the same request.
   bool perLevel = false;
+  // Every parameter name the call may carry; filled once with the table.
+  std::set<std::string, std::less<>> allowed;
 };
 
 struct GameServer::Call {

@@ -11,8 +11,6 @@
 #include <cstring>
 #include <chrono>
 #include <cmath>
-#include <set>
-#include <unordered_map>
 
 #include "client/net/wire/json_interface.h"
 #include "client/net/wire/request_signer.h"
@@ -122,25 +120,7 @@ int GameServer::CheckParameters(const Endpoint& endpoint, const wire::ParamMap& 
     why = "too many parameters";
     return codes::kBadParameter;
   }
-  // The allowed names of each path, gathered once.
-  static std::mutex allowedMutex;
-  static std::unordered_map<const Endpoint*, std::set<std::string, std::less<>>> allowedByPath;
-  const std::set<std::string, std::less<>>* allowedPtr = nullptr;
-  {
-    std::lock_guard lock(allowedMutex);
-    auto& allowed = allowedByPath[&endpoint];
-    if (allowed.empty()) {
-      allowed = {"bundle_id", "timestamp", "version", "udid", "signature"};
-      for (const char* key : endpoint.own) allowed.insert(key);
-      if (endpoint.ad) {
-        for (const char* key : kAdParams) allowed.insert(key);
-        allowed.insert("verification_x");
-        allowed.insert("verification_y");
-      }
-    }
-    allowedPtr = &allowed;
-  }
-  const auto& allowed = *allowedPtr;
+  const auto& allowed = endpoint.allowed;
   for (const auto& [key, value] : params) {
     if (key.size() > kMaxKey) {
       why = "parameter name too long";

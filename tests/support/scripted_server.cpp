@@ -62,6 +62,8 @@ std::vector<std::string> RecordedRequest::ParamKeys() const {
   return keys;
 }
 
+// Decodes on its own rather than through the client's UrlCodec, so a fault the codec's
+// encoder and decoder share still shows in what the scripted peer records.
 std::string ScriptedServer::PercentDecode(const std::string& text) {
   std::string out;
   out.reserve(text.size());

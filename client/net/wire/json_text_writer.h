@@ -102,36 +102,38 @@ struct SortedFields {
     return true;
   }
 
-  static const std::vector<Entry>& Get(bool& distinct) {
-    static bool keysDistinct = true;
-    static const std::vector<Entry> entries = [] {
-      std::vector<Entry> list;
+  struct Table {
+    std::vector<Entry> entries;
+    bool distinct = true;  // no key twice
+  };
+
+  static const Table& Get() {
+    static const Table table = [] {
+      Table t;
       static constexpr auto fields = R::Fields();
       [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (list.push_back({std::get<I>(fields).key, &WriteMember<I>}), ...);
+        (t.entries.push_back({std::get<I>(fields).key, &WriteMember<I>}), ...);
       }(std::make_index_sequence<std::tuple_size_v<std::decay_t<decltype(fields)>>>{});
-      std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-      for (std::size_t i = 1; i < list.size(); ++i) {
-        if (list[i].key == list[i - 1].key) keysDistinct = false;
+      std::stable_sort(t.entries.begin(), t.entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+      for (std::size_t i = 1; i < t.entries.size(); ++i) {
+        if (t.entries[i].key == t.entries[i - 1].key) t.distinct = false;
       }
-      return list;
+      return t;
     }();
-    distinct = keysDistinct;
-    return entries;
+    return table;
   }
 };
 
 template <Record R>
 void AppendJsonRecord(std::string& out, const R& record) {
-  bool distinct = true;
-  const auto& fields = SortedFields<R>::Get(distinct);
-  if (!distinct) {
+  const auto& table = SortedFields<R>::Get();
+  if (!table.distinct) {
     out += WriteRecord(record).dump();
     return;
   }
   out += '{';
   const std::size_t start = out.size();
-  for (const auto& field : fields) {
+  for (const auto& field : table.entries) {
     const std::size_t before = out.size();
     if (before > start) out += ',';
     if (!field.write(out, record)) out.resize(before);
