@@ -102,6 +102,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   } else {
     server::EmbeddedServerOptions serverOptions;
     serverOptions.dataDir = (std::filesystem::path(dataDir) / "server").string();
+    serverOptions.developmentWechat = true;  // a local run, keys and codes of development
     embedded = std::make_unique<server::EmbeddedServer>(serverOptions);
     std::string error;
     if (!embedded->Start(&error)) {
