@@ -196,6 +196,10 @@ TEST_F(RequestChecksTest, NamesAndValuesThatAreNotUtf8AreRefusedWith1002OnEveryP
       expect1002(client->Call(path, {{"udid", std::string("device-checks") + bad}}), what + " as a value");
     }
   }
+  // Text that needs escaping in the answer is echoed as text.
+  for (const char* path : {"api/configs", "api/user/guest"}) {
+    expect1002(client->Call(path, {{"name\x01\"\\\n", "1"}}), std::string(path) + " control characters");
+  }
   // The upgrade check reads its query string.
   wire::ParamMap query = {{"udid", "caf\xE9"}};
   wire::RequestSigner::AddServerCommonParams(query, "com.lunaveo.game", now.load(), 100, "device-checks");
