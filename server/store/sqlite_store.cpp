@@ -448,6 +448,16 @@ void SqliteStore::Migrate() {
   }
 }
 
+int SqliteStore::synchronousMode() {
+  int mode = -1;
+  Write([&](Connection& c) {
+    auto& s = c.Prepared("PRAGMA synchronous");
+    Resetter r(s);
+    if (s.Step()) mode = static_cast<int>(s.Int(0));
+  });
+  return mode;
+}
+
 int SqliteStore::schemaVersion() {
   return Read([](Connection& c) { return UserVersion(c.db); });
 }
