@@ -215,6 +215,9 @@ TEST_F(RequestChecksTest, NamesAndValuesThatAreNotUtf8AreRefusedWith1002OnEveryP
   auto login = TestClient::LoginParams();
   login["device_info"] = "小米 14";
   EXPECT_EQ(client->Call("api/user/guest", login).code(), 0);
+  login["device_info"] = std::string("nul\0inside", 10);  // U+0000 is text as well
+  now += 1;
+  EXPECT_EQ(client->Call("api/user/guest", login).code(), 0);
 
   // The report server checks the same before it reads a name.
   const char* reportPaths[] = {"api/device", "api/login", "api/ab_test_tag", "api/ad_worth", "api/ad_click", "api/ad_show"};
