@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace server {
@@ -173,6 +175,33 @@ TEST_F(PlayTest, EachPositionPaysOnceAndTheLevelAdvancesWhenAllAreReported) {
   EXPECT_TRUE(crossed.ok());
   EXPECT_EQ(crossed.total(), 0);
   EXPECT_EQ(state.game.level, 2);
+}
+
+TEST_F(PlayTest, CumulativeReportsPayTheSameInAnyOrderAndWhenRepeated) {
+  // The client's three reports of the level, each holding everything before it; the network
+  // may deliver them in any order, and a retry or a copy may deliver one twice.
+  const std::vector<PlayReport> made = {
+      Report(1, {{1, {{1009, 3}, {1002, 1}}}}),
+      Report(2, {{1, {{1009, 3}, {1002, 1}}}, {2, {{1001, 1}}}}),
+      Report(2, {{1, {{1009, 3}, {1002, 1}}}, {2, {{1001, 1}}}}, 1, {{1, {{1101, 1}, {1002, 1}}}}),
+  };
+  const PlayerState fresh = state;
+  std::vector<size_t> order = {0, 1, 2, 2};
+  do {
+    state = fresh;
+    std::int64_t paid = 0;
+    for (size_t i : order) {
+      Outcome outcome = rules->Play(state, paid, made[i], rng);
+      ASSERT_TRUE(outcome.ok());
+      paid += outcome.total();
+    }
+    const std::string sequence = std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]) +
+                                 std::to_string(order[3]);
+    EXPECT_EQ(paid, 300 + 900 + 200) << sequence;
+    EXPECT_EQ(state.scoreValue, 70) << sequence;
+    EXPECT_EQ(state.clearedLevel, 1) << sequence;
+    EXPECT_EQ(state.game.level, 2) << sequence;
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST_F(PlayTest, ImpossibleReportsAreRefusedWithoutPayingAnyPart) {
