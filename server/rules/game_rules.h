@@ -109,6 +109,10 @@ class GameRules {
   Outcome OfflineClaim(PlayerState& state) const;
   Outcome OfflineClaimAd(PlayerState& state, float worth) const;
 
+  // Checks a whole report against `game` and pays the positions it holds for the first time;
+  // a refusal when any part is impossible, before anything is paid.
+  Outcome CreditReport(PlayerState& state, LevelState& game, const PlayReport& report) const;
+
   // Puts the player on a fresh level `level`, drawing its orders and red-packet amounts.
   void NewLevel(PlayerState& state, std::int32_t level, std::int64_t chips,
                 std::mt19937_64& rng) const;

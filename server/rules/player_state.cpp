@@ -20,7 +20,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCod
                                                 scoreValue, scoreTarget, scoreLevel, scoreNormal,
                                                 clearedLevel, endAdLevel, offlineCount,
                                                 offlineChips, lastSeen, verificationSeed,
-                                                adsSinceCheck, recentWorth, game)
+                                                adsSinceCheck, recentWorth, game, cleared)
 
 namespace {
 
@@ -91,6 +91,24 @@ class Writer {
   bool first_ = true;
 };
 
+void WriteLevel(Writer& w, const char* key, const LevelState& g) {
+  w.Key(key);
+  w.Open();
+  w.Number("level", g.level);
+  w.Number("start", g.start);
+  w.List("orders", g.orders);
+  w.List("fixedOrders", g.fixedOrders);
+  w.Number("position", g.position);
+  w.Number("fixedPosition", g.fixedPosition);
+  w.List("rpNormal", g.rpNormal);
+  w.List("rpLarge", g.rpLarge);
+  w.Number("rpNormalUsed", g.rpNormalUsed);
+  w.Number("rpLargeUsed", g.rpLargeUsed);
+  w.List("creditedFlyers", g.creditedFlyers);
+  w.List("creditedFixed", g.creditedFixed);
+  w.Close();
+}
+
 }  // namespace
 
 std::string SerializeState(const PlayerState& state) {
@@ -127,22 +145,8 @@ std::string SerializeState(const PlayerState& state) {
   w.Number("verificationSeed", state.verificationSeed);
   w.Number("adsSinceCheck", state.adsSinceCheck);
   w.Number("recentWorth", state.recentWorth);
-  const LevelState& g = state.game;
-  w.Key("game");
-  w.Open();
-  w.Number("level", g.level);
-  w.Number("start", g.start);
-  w.List("orders", g.orders);
-  w.List("fixedOrders", g.fixedOrders);
-  w.Number("position", g.position);
-  w.Number("fixedPosition", g.fixedPosition);
-  w.List("rpNormal", g.rpNormal);
-  w.List("rpLarge", g.rpLarge);
-  w.Number("rpNormalUsed", g.rpNormalUsed);
-  w.Number("rpLargeUsed", g.rpLargeUsed);
-  w.List("creditedFlyers", g.creditedFlyers);
-  w.List("creditedFixed", g.creditedFixed);
-  w.Close();
+  WriteLevel(w, "game", state.game);
+  WriteLevel(w, "cleared", state.cleared);
   w.Close();
   return std::move(w.text);
 }

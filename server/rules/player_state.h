@@ -62,6 +62,9 @@ struct PlayerState {
   float recentWorth = 0;
 
   LevelState game;
+  // The level last cleared, as it stood then: a group whose report reaches the server after
+  // the report that cleared its level is still paid against it.
+  LevelState cleared;
 };
 
 std::string SerializeState(const PlayerState& state);

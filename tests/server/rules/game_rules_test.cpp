@@ -204,6 +204,29 @@ TEST_F(PlayTest, CumulativeReportsPayTheSameInAnyOrderAndWhenRepeated) {
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
+TEST_F(PlayTest, AGroupReportedAfterItsLevelClearedIsPaidOnceAgainstThatLevel) {
+  // The second group and the fixity clear the level while the first group is still flying.
+  Outcome clearing = rules->Play(state, 0, Report(2, {{2, {{1001, 1}}}}, 1, {{1, {{1101, 1}, {1002, 1}}}}), rng);
+  ASSERT_TRUE(clearing.ok());
+  EXPECT_EQ(clearing.total(), 900 + 300);
+  ASSERT_EQ(state.game.level, 2);
+  const std::int32_t nextLevelRpUsed = state.game.rpNormalUsed;
+
+  PlayReport late{1, 2, 1, {{2, {{1001, 1}}}, {1, {{1009, 3}, {1002, 1}}}}, {{1, {{1101, 1}, {1002, 1}}}}};
+  Outcome paid = rules->Play(state, 1200, late, rng);
+  ASSERT_TRUE(paid.ok());
+  EXPECT_EQ(paid.total(), 200);  // the cleared level's next red packet
+  EXPECT_EQ(state.scoreValue, 40 + 30);
+  EXPECT_EQ(state.game.level, 2);
+  EXPECT_EQ(state.game.rpNormalUsed, nextLevelRpUsed) << "the next level's red packets stay unpaid";
+
+  Outcome again = rules->Play(state, 1400, late, rng);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.total(), 0);
+  PlayReport impossible{1, 2, 1, {{1, {{1009, 4}}}}, {}};
+  EXPECT_EQ(rules->Play(state, 1400, impossible, rng).code, codes::kImpossibleCut);
+}
+
 TEST_F(PlayTest, ImpossibleReportsAreRefusedWithoutPayingAnyPart) {
   struct Case {
     const char* name;
