@@ -38,6 +38,7 @@ class ServerTest : public ::testing::Test {
     options.dataDir = dataDir_.string();
     options.configFile = configFile;
     options.ioThreads = 4;
+    options.metricsPort = 0;
     options.clock = [this] { return now.load(); };
     server_ = std::make_unique<EmbeddedServer>(options);
     std::string error;
