@@ -1,4 +1,4 @@
-// PlaySession: servers, engine, scenes, bot, and the final agreement check.
+// PlaySession: server addresses, engine, scenes, bot, and the final agreement check.
 #include "client/app/play_session.h"
 
 #include <chrono>
@@ -25,7 +25,6 @@
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
 #include "engine/http/http_client.h"
-#include "server/embedded_server.h"
 
 namespace {
 
@@ -48,14 +47,26 @@ std::string ResolveDataFolder(const PlayOptions& options) {
   return FreshDataFolder();
 }
 
-// Steps frames until `done` holds or `virtualSeconds` of game time passed. A frame with
-// HTTP in flight yields the processor briefly, so the loopback server gets to answer
-// without the run burning virtual time in a tight spin.
+// While a request is out, on the wire or waiting to be sent again, virtual time runs at most
+// this many times faster than the wall clock. The facade's retry delays and the level's time
+// budget are virtual, a network outage is not: unpaced, a refused connection that lasts a
+// tenth of a second would use up every retry of a level before the network is back.
+constexpr double kNetworkPace = 20.0;
+
+bool RequestsOut() {
+  if (engine::HttpClient::Instance().Pending() > 0) return true;
+  Networking* net = Networking::Instance();
+  return net != nullptr && !net->requests().empty();
+}
+
+// Steps frames until `done` holds or `virtualSeconds` of game time passed. A frame with a
+// request out yields the processor, so the server gets to answer without the run burning
+// virtual time in a tight spin.
 bool StepUntil(engine::Engine& engine, const std::function<bool()>& done, double virtualSeconds, int64_t* frames) {
   const double until = engine::Time::unscaledTimeAsDouble() + virtualSeconds;
   while (!done()) {
     if (engine::Time::unscaledTimeAsDouble() > until) return false;
-    if (engine::HttpClient::Instance().Pending() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (RequestsOut()) std::this_thread::sleep_for(std::chrono::duration<double>(kFrame / kNetworkPace));
     engine.Step(kFrame);
     ++*frames;
   }
@@ -89,27 +100,33 @@ std::string DescribeStall() {
 
 PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void(const LevelResult&)>& onLevel) {
   PlayResult result;
+  if (options.gameServer.empty() && !options.startServer) {
+    result.error = "no game server address given";
+    return result;
+  }
   const auto wallStart = std::chrono::steady_clock::now();
   const std::string dataDir = ResolveDataFolder(options);
   // A folder made for this run alone is removed with it; one the caller named is kept.
   const bool ownsDataDir = options.dataDir.empty() && std::getenv("LUNAVEO_DATA") == nullptr;
 
-  std::unique_ptr<server::EmbeddedServer> embedded;
+  std::unique_ptr<LocalServer> local;
   wire::DeploymentSettings settings = wire::DeploymentSettings::FromProcessEnvironment();
   if (!options.gameServer.empty()) {
     settings.gameServerBaseUrl = options.gameServer;
     settings.reportServerBaseUrl = options.reportServer.empty() ? options.gameServer + "report/" : options.reportServer;
   } else {
-    server::EmbeddedServerOptions serverOptions;
-    serverOptions.dataDir = (std::filesystem::path(dataDir) / "server").string();
-    embedded = std::make_unique<server::EmbeddedServer>(serverOptions);
     std::string error;
-    if (!embedded->Start(&error)) {
+    local = options.startServer({(std::filesystem::path(dataDir) / "server").string(), options.seed}, &error);
+    if (!local) {
       result.error = "the embedded server did not start: " + error;
+      if (ownsDataDir) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+      }
       return result;
     }
-    settings.gameServerBaseUrl = embedded->gameBaseAddress();
-    settings.reportServerBaseUrl = embedded->reportBaseAddress();
+    settings.gameServerBaseUrl = local->gameBaseAddress();
+    settings.reportServerBaseUrl = local->reportBaseAddress();
   }
   settings.dataDir = dataDir;
   wire::DeploymentSettings::SetCurrent(settings);
@@ -165,6 +182,8 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     }
   }
 
+  result.paidCuts = LocalPlayer::MoneyAdded();
+  result.paidVideos = bot->videoChips();
   result.mirrorBalance = LocalPlayer::GetChips();
   result.mirrorLevel = LocalPlayer::GetLevel();
 
@@ -186,7 +205,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
 
   engine::HttpClient::Instance().CancelAll();
   StartupController::SetFailureListener(nullptr);
-  if (embedded) embedded->Stop();
+  local.reset();
   if (ownsDataDir) {
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);

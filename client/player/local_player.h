@@ -24,10 +24,10 @@ class LocalPlayer {
   // What the model reaches outside itself; start-up wires these to the device bridge and the
   // SDKs. Unset hooks are skipped (the device id then reads as empty).
   struct Hooks {
-    std::function<std::string()> udid;                         // the device id
-    std::function<void(const std::string&)> setCrashUserId;    // crash reporter's user id
-    std::function<void()> requestConversionData;               // attribution SDK, answer unused
-    std::function<void()> refreshInviteRankConfig;             // invite ranking, after config
+    std::function<std::string()> udid{};                       // the device id
+    std::function<void(const std::string&)> setCrashUserId{};  // crash reporter's user id
+    std::function<void()> requestConversionData{};             // attribution SDK, answer unused
+    std::function<void()> refreshInviteRankConfig{};           // invite ranking, after config
   };
   static void SetHooks(Hooks hooks);
 
@@ -60,6 +60,9 @@ class LocalPlayer {
   static void UpdateServerTime(int64_t time);
   // A reward granted locally (a cut): chips to the score, money to the balance; no event.
   static void AddReward(const RewardConfig* config);
+  // Money that AddReward put on the balance since start-up, 1/10000 yuan: the client's own
+  // account of what its cuts were paid, for comparing with the server's ledger.
+  static int64_t MoneyAdded();
   static void SetAutoCut(bool on);
   static void ClearAuthorization();
 

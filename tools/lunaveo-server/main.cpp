@@ -1,6 +1,7 @@
 // lunaveo-server: the reference game server and report server as a process.
 //
 //   lunaveo-server --listen 127.0.0.1:PORT --data DIR [--config FILE] [--catalogue DIR]
+//                  [--development-wechat] [--sync full|normal] [--print-rules]
 //                  [--metrics-listen 127.0.0.1:PORT]
 //
 // /metrics is served only with --metrics-listen, on that address alone: keep it on a private
@@ -20,6 +21,7 @@
 #include <iostream>
 
 #include "server/embedded_server.h"
+#include "server/rules/rules_config.h"
 
 namespace {
 
@@ -55,13 +57,30 @@ int main(int argc, char** argv) {
   CPU_ZERO(&allowed);
   options.ioThreads = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? std::max(1, CPU_COUNT(&allowed)) : 2;
   app.add_option("--listen", listen, "address:port to listen on (port 0 picks one)");
-  app.add_option("--data", options.dataDir, "data folder (SQLite files)")->required();
+  app.add_option("--data", options.dataDir, "data folder (SQLite files); required to serve");
   app.add_option("--config", options.configFile, "rules file; default: built-in development rules");
   app.add_option("--catalogue", options.catalogueDir, "client catalogue folder; default: the source tree's");
   app.add_option("--threads", options.ioThreads, "I/O threads; default: one per usable core")->check(CLI::Range(1, 64));
   app.add_option("--metrics-listen", metricsListen,
                  "address:port to serve /metrics on (port 0 picks one); default: not served");
+  app.add_flag("--development-wechat", options.developmentWechat,
+               "accept the rules' test WeChat codes (development machines only)");
+  std::string sync = "full";
+  app.add_option("--sync", sync,
+                 "full: an acknowledged change survives a power loss (default); normal: only a killed process")
+      ->check(CLI::IsMember({"full", "normal"}));
+  bool printRules = false;
+  app.add_flag("--print-rules", printRules, "print the built-in development rules (a template for --config) and exit");
   CLI11_PARSE(app, argc, argv);
+  if (printRules) {
+    std::cout << server::DevelopmentRulesText() << "\n";
+    return 0;
+  }
+  if (options.dataDir.empty()) {
+    std::cerr << "--data is required\n";
+    return 2;
+  }
+  options.fullSync = sync == "full";
 
   int port = 0;
   if (!SplitAddress("--listen", listen, options.host, port)) return 2;
