@@ -3,20 +3,14 @@
 // server neither crashed nor hung, stops cleanly, and that every player's balance equals the
 // sum of their ledger.
 //
-//   lunaveo-fuzz --server PATH/lunaveo-server --seconds 600 --seed 1 [--connections 16]
+//   build/release/tests/fuzz/lunaveo-fuzz --server build/release/tools/lunaveo-server/lunaveo-server
+//       --seconds 600 --seed 1 [--connections 16]
 //
 // The server runs as a child process over a fresh data folder, removed at the end. The same
 // seed sends the same choices (the server's answers, and so what follows them, still vary
 // with timing). Exit status 0 when every check holds, 1 otherwise.
 #include <CLI/CLI.hpp>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -41,6 +35,8 @@
 #include "client/net/wire/deployment_settings.h"
 #include "client/net/wire/request_signer.h"
 #include "client/net/wire/url_codec.h"
+#include "tests/support/server_process.h"
+#include "tools/support/loopback_connection.h"
 
 namespace {
 
@@ -49,78 +45,7 @@ using Rng = std::mt19937_64;
 
 constexpr const char* kBundle = "com.lunaveo.game";
 
-// ---------------------------------------------------------------------------------------------
-// One blocking connection with a deadline on every answer.
-
-class Connection {
- public:
-  explicit Connection(std::uint16_t port) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~Connection() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  bool ok() const { return fd_ >= 0; }
-
-  bool Send(const std::string& bytes) {
-    for (std::size_t sent = 0; sent < bytes.size();) {
-      ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      sent += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
-  enum class Outcome { kAnswered, kClosed, kTimedOut };
-  // Reads one answer (status and body); a server that closes first is kClosed.
-  Outcome ReadAnswer(std::chrono::milliseconds deadline, int& status, std::string& body) {
-    auto until = SteadyClock::now() + deadline;
-    std::size_t headerEnd;
-    while ((headerEnd = buffer_.find("\r\n\r\n")) == std::string::npos) {
-      if (auto o = Fill(until); o != Outcome::kAnswered) return o;
-    }
-    status = std::atoi(buffer_.c_str() + 9);
-    std::size_t length = 0;
-    std::string head = buffer_.substr(0, headerEnd);
-    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
-    auto at = head.find("\r\ncontent-length:");
-    if (at != std::string::npos) length = std::strtoul(head.c_str() + at + 17, nullptr, 10);
-    while (buffer_.size() < headerEnd + 4 + length) {
-      if (auto o = Fill(until); o != Outcome::kAnswered) return o;
-    }
-    body = buffer_.substr(headerEnd + 4, length);
-    buffer_.erase(0, headerEnd + 4 + length);
-    return Outcome::kAnswered;
-  }
-
- private:
-  Outcome Fill(SteadyClock::time_point until) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now()).count();
-    if (left <= 0) return Outcome::kTimedOut;
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) return Outcome::kTimedOut;
-    char chunk[16384];
-    ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
-    if (n <= 0) return Outcome::kClosed;
-    buffer_.append(chunk, static_cast<std::size_t>(n));
-    return Outcome::kAnswered;
-  }
-
-  int fd_ = -1;
-  std::string buffer_;
-};
+using Connection = tools_support::LoopbackConnection;
 
 // ---------------------------------------------------------------------------------------------
 // What the run saw.
@@ -321,7 +246,7 @@ struct Player {
 
 class Worker {
  public:
-  Worker(std::uint16_t port, std::uint64_t seed, Tally& tally, std::atomic<bool>& stop)
+  Worker(int port, std::uint64_t seed, Tally& tally, std::atomic<bool>& stop)
       : port_(port), rng_(seed), tally_(tally), stop_(stop), settings_(wire::DeploymentSettings::Current()) {}
 
   void Run() {
@@ -480,7 +405,7 @@ class Worker {
     Exchange("random body", Post(Pick(rng_, GamePaths()).path, body, "authorization: x\r\n"));
   }
 
-  std::uint16_t port_;
+  int port_;
   Rng rng_;
   Tally& tally_;
   std::atomic<bool>& stop_;
@@ -493,70 +418,8 @@ class Worker {
 // ---------------------------------------------------------------------------------------------
 // The server under test.
 
-class ServerChild {
- public:
-  ServerChild(const std::string& binary, const std::string& dataDir, const std::string& logFile) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      FILE* log = std::fopen(logFile.c_str(), "w");
-      if (log) dup2(fileno(log), STDERR_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execl(binary.c_str(), binary.c_str(), "--listen", "127.0.0.1:0", "--data", dataDir.c_str(), "--threads", "4",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* stream = fdopen(out[0], "r");
-    char line[256] = {0};
-    if (stream && std::fgets(line, sizeof line, stream)) {
-      std::string text = line;
-      auto colon = text.rfind(':');
-      if (colon != std::string::npos) port_ = static_cast<std::uint16_t>(std::atoi(text.c_str() + colon + 1));
-    }
-    if (stream) std::fclose(stream);
-  }
-  ~ServerChild() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  std::uint16_t port() const { return port_; }
-  // Still running (not crashed)?
-  bool Alive() {
-    if (reaped_) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == 0) return true;
-    reaped_ = true;
-    exitStatus_ = status;
-    return false;
-  }
-  int exitStatus() const { return exitStatus_; }
-  // SIGTERM and wait; answers whether it exited with status 0 in time.
-  bool StopCleanly(std::chrono::seconds within) {
-    if (!Alive()) return false;
-    kill(pid_, SIGTERM);
-    auto until = SteadyClock::now() + within;
-    while (SteadyClock::now() < until) {
-      if (!Alive()) return WIFEXITED(exitStatus_) && WEXITSTATUS(exitStatus_) == 0;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::uint16_t port_ = 0;
-  bool reaped_ = false;
-  int exitStatus_ = 0;
-};
-
 // Milliseconds /healthz took on a fresh connection; -1 without an answer within the wait.
-long HealthMillis(std::uint16_t port, std::chrono::seconds wait) {
+long HealthMillis(int port, std::chrono::seconds wait) {
   auto started = SteadyClock::now();
   Connection c(port);
   int status = 0;
@@ -631,8 +494,10 @@ int main(int argc, char** argv) {
   const std::string logFile = (dataDir / "server.log").string();
   bool ok = true;
   {
-    ServerChild server(binary, dataDir.string(), logFile);
-    if (server.port() == 0) {
+    // Four I/O threads leave the machine's other cores to the workers.
+    tests_support::ServerProcess server(binary, dataDir.string(), {"--threads", "4"}, logFile);
+    const int port = server.Start();
+    if (port == 0) {
       std::fprintf(stderr, "lunaveo-fuzz: the server did not start\n");
       std::filesystem::remove_all(dataDir);
       return 1;
@@ -641,7 +506,7 @@ int main(int argc, char** argv) {
     std::atomic<bool> stop{false};
     std::vector<std::thread> workers;
     for (int i = 0; i < connections; ++i) {
-      workers.emplace_back([&, i] { Worker(server.port(), seed * 1000003 + static_cast<std::uint64_t>(i), tally, stop).Run(); });
+      workers.emplace_back([&, i] { Worker(port, seed * 1000003 + static_cast<std::uint64_t>(i), tally, stop).Run(); });
     }
     // Meanwhile the server must stay up and keep answering its health check promptly.
     long worstHealth = 0, healthFailures = 0;
@@ -650,19 +515,19 @@ int main(int argc, char** argv) {
     while (SteadyClock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long>(
           1000, std::max<long>(1, std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now()).count()))));
-      if (!server.Alive()) {
+      if (!server.Running()) {
         crashed = true;
         break;
       }
-      long ms = HealthMillis(server.port(), std::chrono::seconds(5));
+      long ms = HealthMillis(port, std::chrono::seconds(5));
       if (ms < 0) ++healthFailures;
       worstHealth = std::max(worstHealth, ms);
     }
     stop = true;
     for (auto& w : workers) w.join();
-    crashed = crashed || !server.Alive();
-    long finalHealth = crashed ? -1 : HealthMillis(server.port(), std::chrono::seconds(5));
-    bool clean = !crashed && server.StopCleanly(std::chrono::seconds(30));
+    crashed = crashed || !server.Running();
+    long finalHealth = crashed ? -1 : HealthMillis(port, std::chrono::seconds(5));
+    bool clean = !crashed && server.Stop() == 0;
 
     std::printf("lunaveo-fuzz: seed %llu, %d s, %d connections: %llu requests (%.0f/s)\n",
                 static_cast<unsigned long long>(seed), seconds, connections,
@@ -688,7 +553,7 @@ int main(int argc, char** argv) {
     for (auto it = tally.byStatus.lower_bound(500); it != tally.byStatus.end(); ++it) {
       if (it->first != 505) fiveHundreds += it->second;
     }
-    if (crashed) std::printf("  FAIL: the server died (wait status %d)\n", server.exitStatus());
+    if (crashed) std::printf("  FAIL: the server died (exit status %d)\n", server.exitStatus());
     if (tally.hangs || healthFailures || finalHealth < 0) std::printf("  FAIL: the server hung\n");
     if (!crashed && !clean) std::printf("  FAIL: the server did not stop cleanly on SIGTERM\n");
     // Reported, not failed: a 5xx is a fault to mend, but not a crash, a hang or lost money.
