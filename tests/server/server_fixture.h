@@ -71,6 +71,17 @@ class ServerTest : public ::testing::Test {
     return *db_;
   }
 
+  // The exact bytes the client would resend after a lost answer.
+  struct Signed {
+    std::string body;
+    httplib::Headers headers;
+  };
+  Signed Sign(TestClient& client, wire::ParamMap params) {
+    wire::RequestSigner::AddServerCommonParams(params, "com.lunaveo.game", now.load(), 100, client.udid());
+    wire::RequestSigner::ServerSignature(client.authorization, params, TestClient::settings().authKey);
+    return {wire::UrlCodec::EncodeForm(params), {{"authorization", client.authorization}}};
+  }
+
   bool developmentWechat = true;  // the test codes log in, as on a development machine
   std::chrono::milliseconds housekeepingPeriod{1000};
   std::atomic<std::int64_t> now{1766448000};  // 2025-12-23 00:00 UTC
