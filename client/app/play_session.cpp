@@ -1,4 +1,4 @@
-// PlaySession: servers, engine, scenes, bot, and the final agreement check.
+// PlaySession: server addresses, engine, scenes, bot, and the final agreement check.
 #include "client/app/play_session.h"
 
 #include <chrono>
@@ -28,7 +28,6 @@
 #include "engine/core/scene_manager.h"
 #include "engine/http/http_client.h"
 #include "engine/ui/text.h"
-#include "server/embedded_server.h"
 
 namespace {
 
@@ -117,10 +116,10 @@ bool GuestLogin(engine::Engine& engine, PlayResult* result) {
   return true;
 }
 
-PlayResult Finish(PlayResult& result, server::EmbeddedServer* embedded, bool ownsDataDir, const std::string& dataDir,
+PlayResult Finish(PlayResult& result, std::unique_ptr<LocalServer>& local, bool ownsDataDir, const std::string& dataDir,
                   std::chrono::steady_clock::time_point wallStart) {
   engine::HttpClient::Instance().CancelAll();
-  if (embedded) embedded->Stop();
+  local.reset();
   if (ownsDataDir) {
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
@@ -134,27 +133,33 @@ PlayResult Finish(PlayResult& result, server::EmbeddedServer* embedded, bool own
 
 PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void(const LevelResult&)>& onLevel) {
   PlayResult result;
+  if (options.gameServer.empty() && !options.startServer) {
+    result.error = "no game server address given";
+    return result;
+  }
   const auto wallStart = std::chrono::steady_clock::now();
   const std::string dataDir = ResolveDataFolder(options);
   // A folder made for this run alone is removed with it; one the caller named is kept.
   const bool ownsDataDir = options.dataDir.empty() && std::getenv("LUNAVEO_DATA") == nullptr;
 
-  std::unique_ptr<server::EmbeddedServer> embedded;
+  std::unique_ptr<LocalServer> local;
   wire::DeploymentSettings settings = wire::DeploymentSettings::FromProcessEnvironment();
   if (!options.gameServer.empty()) {
     settings.gameServerBaseUrl = options.gameServer;
     settings.reportServerBaseUrl = options.reportServer.empty() ? options.gameServer + "report/" : options.reportServer;
   } else {
-    server::EmbeddedServerOptions serverOptions;
-    serverOptions.dataDir = (std::filesystem::path(dataDir) / "server").string();
-    embedded = std::make_unique<server::EmbeddedServer>(serverOptions);
     std::string error;
-    if (!embedded->Start(&error)) {
+    local = options.startServer({(std::filesystem::path(dataDir) / "server").string(), options.seed}, &error);
+    if (!local) {
       result.error = "the embedded server did not start: " + error;
+      if (ownsDataDir) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+      }
       return result;
     }
-    settings.gameServerBaseUrl = embedded->gameBaseAddress();
-    settings.reportServerBaseUrl = embedded->reportBaseAddress();
+    settings.gameServerBaseUrl = local->gameBaseAddress();
+    settings.reportServerBaseUrl = local->reportBaseAddress();
   }
   settings.dataDir = dataDir;
   wire::DeploymentSettings::SetCurrent(settings);
@@ -169,7 +174,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   bot->seed = options.seed.value_or(std::random_device{}());
   engine::Ref<HeadlessBot> botRef(bot);
 
-  if (options.guest && !GuestLogin(engine, &result)) return Finish(result, embedded.get(), ownsDataDir, dataDir, wallStart);
+  if (options.guest && !GuestLogin(engine, &result)) return Finish(result, local, ownsDataDir, dataDir, wallStart);
   bot->BeginStartup();
   engine::SceneManager::LoadScene(SplashScene::kName);
   const bool started = StepUntil(
@@ -225,5 +230,5 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     }
   }
 
-  return Finish(result, embedded.get(), ownsDataDir, dataDir, wallStart);
+  return Finish(result, local, ownsDataDir, dataDir, wallStart);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 using startuptest::SplashFixture;
@@ -25,15 +27,20 @@ TEST_F(SplashFixture, FreshInstallLogsInThroughWeChatAndLoadsTheGame) {
     EXPECT_EQ(CountTo(path), 1u) << path;
   }
   EXPECT_EQ(CountTo("api/custom_seckill/info"), 0u);
-  // The device report goes out on each start until one carries a real user id.
-  const auto devices = server.RequestsTo("api/device");
-  ASSERT_EQ(devices.size(), 2u);
-  EXPECT_EQ(devices[0].Param("user_id").value_or(""), "0");
-  EXPECT_EQ(devices[1].Param("user_id").value_or(""), "42");
+  // The device report goes out on each start until one carries a real user id. Reports
+  // travel on their own connections, so their order of arrival is not fixed.
+  auto userIds = [&](const char* path) {
+    std::multiset<std::string> ids;
+    for (const auto& r : server.RequestsTo(path)) ids.insert(r.Param("user_id").value_or("?"));
+    return ids;
+  };
   ASSERT_TRUE(Wait([&] { return server.RequestsTo("api/login").size() == 2; }));
-  const auto ab = server.RequestsTo("api/ab_test_tag");
-  ASSERT_EQ(ab.size(), 3u);
-  EXPECT_EQ(ab[2].Param("test_group_name").value_or(""), "cash_line_B");
+  EXPECT_EQ(userIds("api/device"), (std::multiset<std::string>{"0", "42"}));
+  EXPECT_EQ(userIds("api/login"), (std::multiset<std::string>{"0", "42"}));
+  ASSERT_TRUE(Wait([&] { return server.RequestsTo("api/ab_test_tag").size() == 3; }));
+  std::set<std::string> groups;
+  for (const auto& r : server.RequestsTo("api/ab_test_tag")) groups.insert(r.Param("test_group_name").value_or(""));
+  EXPECT_EQ(groups, (std::set<std::string>{"ad2chips_X", "cost_life_X", "cash_line_B"}));
   ASSERT_TRUE(Wait([&] {
     auto events = RangerAppLogSdk::ReadLog();
     return !events.empty() && events.back().second == "Game_enter";

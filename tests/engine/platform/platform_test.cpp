@@ -254,3 +254,35 @@ TEST_F(PlatformTest, NotificationsNeedTheirChannelAndAreReplacedById) {
 }
 
 }  // namespace
+
+#include "engine/core/transform.h"
+#include "engine/input/input_injector.h"
+#include "engine/platform/wechat_auth_dialog.h"
+#include "engine/ui/rect_transform.h"
+
+namespace {
+
+TEST_F(PlatformTest, AuthorizationDialogAnswersOnceWithThePlayersChoice) {
+  for (auto [button, expected] : {std::pair{"Card/Accept", engine::WeChatAnswer::Accept},
+                                  std::pair{"Card/Refuse", engine::WeChatAnswer::Refuse}}) {
+    std::vector<engine::WeChatAnswer> answers;
+    engine::GameObject* page =
+        engine::wechat::AuthorizationDialog::Open("Lunaveo", [&](engine::WeChatAnswer a) { answers.push_back(a); });
+    ASSERT_NE(page, nullptr);
+    engine.StepFor(0.1);
+    auto* rect = page->transform()->Find(button)->gameObject()->GetComponent<engine::RectTransform>();
+    const auto c = rect->GetWorldCorners();
+    const glm::vec2 at((c[0] + c[2]) * 0.5f);
+    for (int tap = 0; tap < 2; ++tap) {  // a second tap finds the page gone
+      engine::InputInjector::Move(at);
+      engine::InputInjector::Press(at);
+      engine.Step();
+      engine::InputInjector::Release(at);
+      engine.Step();
+    }
+    ASSERT_EQ(answers.size(), 1u) << button;
+    EXPECT_EQ(answers[0], expected) << button;
+  }
+}
+
+}  // namespace
