@@ -20,6 +20,7 @@
 #include "client/player/local_player.h"
 #include "client/startup/splash.h"
 #include "client/ui/toast.h"
+#include "client/util/time_utils.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -216,6 +217,11 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
 
   if (result.error.empty()) {
     // Ask the server what it holds: a fresh automatic login answers its balance and level.
+    // A login's signed fields change only with the wall-clock second, and the server answers
+    // a request it has seen with its first answer; the splash's automatic login may have
+    // gone out this very second, so the closing one waits for the next.
+    const int64_t second = TimeUtils::GetTimeStamp();
+    while (TimeUtils::GetTimeStamp() == second) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     bool answered = false;
     ApiManager::Login([&](std::shared_ptr<LoginBean> login) {
       answered = true;

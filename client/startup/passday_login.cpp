@@ -45,6 +45,7 @@ engine::Routine PassdayLogin::Loop() {
     for (int64_t entry : times) {
       // Unsigned: a day change still ahead never matches.
       if (static_cast<uint64_t>(now - entry) > static_cast<uint64_t>(kWindow)) continue;
+      if (!handled_.insert(entry).second) continue;
       ++logins_;
       engine::Ref<PassdayLogin> self(this);
       ApiManager::PassDayLogin([self](std::shared_ptr<LoginBean> login) {

@@ -3,13 +3,16 @@
 //
 // Its loop waits on real time: a panel left open over midnight holds the game's time scale
 // at 0, and the day-change login must still happen. Each pass walks a copy of the login
-// list, since the login it triggers may replace the record it came from.
+// list, since the login it triggers may replace the record it came from. Each day-change
+// time is logged in for once: the login's own answer resets the server time, which may step
+// back by up to a second and would otherwise bring the same time into the window again.
 #pragma once
 
 #include "client/net/wire/records.h"
 #include "engine/core/component.h"
 
 #include <memory>
+#include <set>
 
 class PassdayLogin : public engine::Behaviour<PassdayLogin> {
  public:
@@ -31,4 +34,5 @@ class PassdayLogin : public engine::Behaviour<PassdayLogin> {
  private:
   engine::Routine Loop();
   int logins_ = 0;
+  std::set<int64_t> handled_;
 };
