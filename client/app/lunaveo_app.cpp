@@ -25,6 +25,7 @@ void LunaveoApp::Initialise(const std::string& dataDir) {
   LocalPlayer::Hooks hooks;
   hooks.udid = []() { return Utils::GetUUID(); };
   hooks.setCrashUserId = [](const std::string& id) { engine::CrashReporter::SetUserId(id); };
+  hooks.requestConversionData = []() { engine::AttributionSdk::RequestConversionData(); };
   LocalPlayer::SetHooks(std::move(hooks));
   ApiService::SetWorthTracker([](double worth) { engine::AttributionSdk::TrackWorth(worth); });
   engine::LayerMask::SetLayerName(8, "Obstacle");

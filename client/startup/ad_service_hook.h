@@ -11,6 +11,11 @@ struct AdServiceHook {
   std::function<void(const std::string& unit)> loadRewardedVideo;  // the splash's ad units
   std::function<void(const std::string& unit, bool full)> loadInterstitial;
   std::function<void(const std::string& unit)> loadNative;
+  // The ad-gated panels' calls through SdkManager.
+  std::function<bool()> isRewardedVideoReady;
+  std::function<void(const std::string& type)> showRewardedVideo;
+  std::function<bool(bool full)> isInterstitialReady;
+  std::function<void(const std::string& type, bool full)> showInterstitial;
   // Runs work on the main thread (the ad service's RunActionInMainThread).
   std::function<void(std::function<void()>)> runActionInMainThread;
 

@@ -22,4 +22,22 @@ void SdkManager::Init() {
 
 void SdkManager::TrackEvent(const std::string& name) { RangerAppLogSdk::TrackEvent(name); }
 
+bool SdkManager::IsRewardedVideoReady() {
+  const auto& ready = AdServiceHook::Current().isRewardedVideoReady;
+  return ready && ready();
+}
+
+void SdkManager::ShowRewardedVideo(const std::string& type) {
+  if (const auto& show = AdServiceHook::Current().showRewardedVideo) show(type);
+}
+
+bool SdkManager::IsInterstitialReady(bool full) {
+  const auto& ready = AdServiceHook::Current().isInterstitialReady;
+  return ready && ready(full);
+}
+
+void SdkManager::ShowInterstitial(const std::string& type, bool full) {
+  if (const auto& show = AdServiceHook::Current().showInterstitial) show(type, full);
+}
+
 void SdkManager::ResetForTests() { isInit = false; }

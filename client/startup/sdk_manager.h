@@ -10,6 +10,12 @@ class SdkManager {
   static void Init();
   // Tracks an analytics event by name (the server's `events`, the game's own milestones).
   static void TrackEvent(const std::string& name);
+  // The ad service's videos and interstitials, for the ad-gated panels; without an ad
+  // service nothing is ready and nothing shows.
+  static bool IsRewardedVideoReady();
+  static void ShowRewardedVideo(const std::string& type);
+  static bool IsInterstitialReady(bool full);
+  static void ShowInterstitial(const std::string& type, bool full);
   // A new process's state (tests).
   static void ResetForTests();
 };

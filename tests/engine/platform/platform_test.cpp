@@ -286,3 +286,71 @@ TEST_F(PlatformTest, AuthorizationDialogAnswersOnceWithThePlayersChoice) {
 }
 
 }  // namespace
+
+#include "engine/platform/crash_reporter.h"
+#include "engine/platform/desktop_native_part.h"
+#include "engine/platform/push_sdk.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+TEST_F(PlatformTest, PushRegistrationGivesATokenLaterAndOnlyWithAnAppId) {
+  engine::PushSdk::Init("");
+  StepUntil([] { return false; }, 1);
+  EXPECT_EQ(engine::PushSdk::token(), "");
+  engine::PushSdk::Init("push-app");
+  EXPECT_EQ(engine::PushSdk::token(), "");  // registration takes a moment
+  ASSERT_TRUE(StepUntil([] { return !engine::PushSdk::token().empty(); }));
+  EXPECT_EQ(engine::PushSdk::token().size(), 32u);
+}
+
+TEST_F(PlatformTest, CrashReportNamesTheAppAndTheLoggedInUser) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lunaveo_crash_" + std::to_string(::getpid()));
+  engine::PlatformSettings s;
+  s.dataDir = dir.string();
+  Install(s);
+  EXPECT_FALSE(engine::CrashReporter::Init("not-an-id", false));
+  ASSERT_TRUE(engine::CrashReporter::Init("6c756e6176", false));
+  engine::CrashReporter::SetUserId("42");
+  const std::string path = engine::CrashReporter::Report("uncaught exception: boom");
+  ASSERT_FALSE(path.empty());
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("app 6c756e6176"), std::string::npos) << text;
+  EXPECT_NE(text.find("user 42"), std::string::npos) << text;
+  EXPECT_NE(text.find("boom"), std::string::npos) << text;
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(PlatformTest, DesktopLocaleComesFromTheHostSettings) {
+  struct Case {
+    const char* lcAll;
+    const char* lang;
+    const char* locale;
+  } cases[] = {{"", "zh_CN.UTF-8", "zh-CN"}, {"en_GB.UTF-8@euro", "zh_CN.UTF-8", "en-GB"},
+               {"C", "de_DE.UTF-8", "de-DE"}, {"", "", "zh-CN"}};
+  const char* savedAll = std::getenv("LC_ALL");
+  const char* savedMessages = std::getenv("LC_MESSAGES");
+  const char* savedLang = std::getenv("LANG");
+  const std::string all = savedAll ? savedAll : "", messages = savedMessages ? savedMessages : "",
+                    lang = savedLang ? savedLang : "";
+  unsetenv("LC_MESSAGES");
+  for (const auto& c : cases) {
+    setenv("LC_ALL", c.lcAll, 1);
+    setenv("LANG", c.lang, 1);
+    EXPECT_EQ(engine::DesktopNativePart::HostLocale(), c.locale) << c.lcAll << " / " << c.lang;
+  }
+  auto restore = [](const char* name, const std::string& value, bool had) {
+    if (had) setenv(name, value.c_str(), 1);
+    else unsetenv(name);
+  };
+  restore("LC_ALL", all, savedAll != nullptr);
+  restore("LC_MESSAGES", messages, savedMessages != nullptr);
+  restore("LANG", lang, savedLang != nullptr);
+}
+
+}  // namespace
