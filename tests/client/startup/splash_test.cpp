@@ -153,11 +153,19 @@ TEST_F(SplashFixture, WeChatFailuresToastAndGiveTheButtonsBack) {
 
 TEST_F(SplashFixture, StoredAuthorizationLogsInWithoutATap) {
   StoreAuthorization("42_tok");
-  Splash* s = OpenSplash();
-  ASSERT_TRUE(Wait([&] { return gameLoads == 1; }));
+  engine::Ref<Splash> splash(OpenSplash());
+  bool loginShown = false, spinnerHidden = false;
+  ASSERT_TRUE(Wait([&] {
+    if (Splash* s = splash.Get()) {  // gone once the game scene has loaded
+      loginShown = loginShown || s->login->activeSelf();
+      spinnerHidden = spinnerHidden || !s->loading->gameObject()->activeSelf();
+    }
+    return gameLoads == 1;
+  }));
   EXPECT_EQ(CountTo("api/user/auto_login"), 1u);
   EXPECT_EQ(CountTo("api/user/weixin"), 0u);
-  EXPECT_FALSE(s->login->activeSelf());
+  EXPECT_FALSE(loginShown);
+  EXPECT_FALSE(spinnerHidden);
 }
 
 TEST_F(SplashFixture, FailedLoginBringsTheLoginScreenBack) {

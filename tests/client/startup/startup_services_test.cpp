@@ -205,3 +205,73 @@ TEST_F(ServicesTest, PhoneStatePermissionDecidesWhetherTheAnalyticsStartIsAsked)
 }
 
 }  // namespace
+
+#include "client/startup/share_tool.h"
+#include "client/startup/utils.h"
+
+namespace {
+
+// A device whose package manager fails its first lookups, as a phone's may at start-up.
+class FlakyPackagePart : public engine::HeadlessNativePart {
+ public:
+  int failuresLeft = 2;
+
+ protected:
+  void RegisterMore() override {
+    using engine::NativeBridge;
+    auto original = NativeBridge::GetStatic(NativeBridge::kPlayerClass, "currentActivity").AsObject();
+    auto activity = std::make_shared<engine::NativeObject>("android.app.Activity");
+    activity->Method("getPackageName", [original](const engine::NativeArgs& a) { return original->Invoke("getPackageName", a); });
+    activity->Method("getPackageManager", [this, original](const engine::NativeArgs& a) -> engine::NativeValue {
+      if (failuresLeft > 0) {
+        --failuresLeft;
+        throw engine::NativeBridgeError("package manager not ready");
+      }
+      return original->Invoke("getPackageManager", a);
+    });
+    NativeBridge::DefineClass(NativeBridge::kPlayerClass).Field("currentActivity", activity);
+  }
+};
+
+TEST_F(ServicesTest, VersionLookupsThatFailAnswerNothingAndAreTriedAgain) {
+  auto flaky = std::make_shared<FlakyPackagePart>();
+  engine::NativeBridge::Install(flaky);
+  Utils::ResetForTests();
+  EXPECT_EQ(Utils::GetVersionCode(), 0);
+  EXPECT_EQ(Utils::GetVersionName(), "");
+  EXPECT_EQ(Utils::GetVersionCode(), 1);
+  EXPECT_EQ(Utils::GetVersionName(), "1.0.0");
+  flaky->failuresLeft = 5;  // kept once known
+  EXPECT_EQ(Utils::GetVersionCode(), 1);
+  // The language is asked of the activity's resources, which this device does not have.
+  EXPECT_EQ(Utils::GetLanguage(), "");
+}
+
+TEST_F(ServicesTest, DeviceFactsComeThroughTheNativePart) {
+  Utils::ResetForTests();
+  EXPECT_EQ(Utils::GetTimeZone(), "Asia/Shanghai");
+  EXPECT_EQ(Utils::GetLanguage(), "zh-CN");
+  EXPECT_EQ(Utils::GetMacAddress(), "02:00:00:00:00:00");
+  EXPECT_EQ(Utils::GetAndroidId(), part->AndroidId());
+  EXPECT_EQ(Utils::GetOaid(), "");  // asked now, answered later
+  ASSERT_TRUE(Wait([&] { return Utils::GetOaid() == part->Oaid(); }));
+  EXPECT_EQ(engine::NativeBridge::CountCalls(engine::NativePart::kOaidClass, "getOaid"), 1u);
+  Utils::BigVibrate();  // App_Vibrate is off: nothing
+  EXPECT_TRUE(part->actions().empty());
+}
+
+TEST_F(ServicesTest, ShareToolReachesTheDevicesClipboardGalleryAndApps) {
+  ShareTool::SetClipText("邀请码 ABC123");
+  EXPECT_EQ(part->Clipboard(), "邀请码 ABC123");
+  EXPECT_FALSE(ShareTool::IsFilePermission());
+  engine::PlatformSettings platform = engine::PlatformSettings::Current();
+  platform.grantedPermissions = {"android.permission.WRITE_EXTERNAL_STORAGE"};
+  InstallDevice(platform);
+  EXPECT_TRUE(ShareTool::IsFilePermission());
+  ShareTool::ScanFile("/sdcard/invite.png");
+  ShareTool::Jump2Wx();
+  ShareTool::Jump2QQ();
+  EXPECT_EQ(part->actions(), (std::vector<std::string>{"scan /sdcard/invite.png", "open WeChat", "open QQ"}));
+}
+
+}  // namespace
