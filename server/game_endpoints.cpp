@@ -308,6 +308,8 @@ int GameServer::StoreReport(Call& call) {
   row.userId = std::to_string(call.playerId);
   row.payload = payload.dump();
   row.at = call.now;
+  // Known by what it means, like a change: a copy is answered alike and not stored again.
+  row.replayKey = call.memoKey;
   store_.AddReport(row);
   return codes::kOk;
 }

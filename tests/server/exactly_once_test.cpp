@@ -152,6 +152,19 @@ TEST_F(ExactlyOnceTest, TheSameClaimSignedWithTheOlderTokenIsTheSameClaim) {
   EXPECT_EQ(LedgerRows(user, "bubble_normal"), 1u);
 }
 
+TEST_F(ExactlyOnceTest, AReportToTheGameServerSentAgainIsStoredOnce) {
+  auto client = NewClient("device-fraud-report");
+  ASSERT_EQ(client->GuestLogin().code(), 0);
+  Signed report = Sign(*client, {{"type", "1"}, {"token", "risk-token"}});
+  for (const std::string& body : {report.body, report.body, report.body + "&"}) {
+    EXPECT_EQ(client->Send("api/anti/fraud", body, report.headers).code(), 0);
+  }
+  EXPECT_EQ(db().CountReports("anti/fraud"), 1);
+  now += 1;  // the next report is another
+  EXPECT_EQ(client->Call("api/anti/fraud", {{"type", "1"}, {"token", "risk-token"}}).code(), 0);
+  EXPECT_EQ(db().CountReports("anti/fraud"), 2);
+}
+
 TEST_F(ExactlyOnceTest, NextLevelStartInTheSameSecondIsANewRequestButItsRetryIsNot) {
   // A level start has no parameters of its own: within one second of the clock, level 2's start
   // is byte for byte level 1's. It must start level 2, and only its own retry may be a replay.

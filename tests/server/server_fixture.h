@@ -53,6 +53,7 @@ class ServerTest : public ::testing::Test {
     options.configFile = configFile;
     options.ioThreads = 4;
     options.developmentWechat = developmentWechat;
+    options.housekeepingPeriod = housekeepingPeriod;
     options.clock = [this] { return now.load(); };
     server_ = std::make_unique<EmbeddedServer>(options);
     std::string error;
@@ -70,6 +71,7 @@ class ServerTest : public ::testing::Test {
   }
 
   bool developmentWechat = true;  // the test codes log in, as on a development machine
+  std::chrono::milliseconds housekeepingPeriod{1000};
   std::atomic<std::int64_t> now{1766448000};  // 2025-12-23 00:00 UTC
   std::filesystem::path dataDir_;
   std::filesystem::path rulesFile_;

@@ -23,8 +23,7 @@ LocalServerStarter EmbeddedPlayServer() {
   return [](const LocalServerRequest& request, std::string* error) -> std::unique_ptr<LocalServer> {
     server::EmbeddedServerOptions options;
     options.dataDir = request.dataDir;
-    // The run's own loopback server: the simulated WeChat SDK's codes are development codes.
-    options.developmentWechat = true;
+    options.developmentWechat = true;  // a local run, keys and codes of development
     auto local = std::make_unique<EmbeddedLocalServer>(std::move(options));
     if (!local->Start(error)) return nullptr;
     return local;

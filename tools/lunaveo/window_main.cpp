@@ -110,8 +110,7 @@ int RunWindow(const WindowPlayOptions& options) {
   } else {
     server::EmbeddedServerOptions serverOptions;
     serverOptions.dataDir = (std::filesystem::path(dataDir) / "server").string();
-    // The run's own loopback server: the simulated WeChat SDK's codes are development codes.
-    serverOptions.developmentWechat = true;
+    serverOptions.developmentWechat = true;  // a local run, keys and codes of development
     embedded = std::make_unique<server::EmbeddedServer>(serverOptions);
     std::string error;
     if (!embedded->Start(&error)) {
