@@ -20,6 +20,7 @@
 #include "client/player/local_player.h"
 #include "client/startup/splash.h"
 #include "client/ui/toast.h"
+#include "client/ui/ui_base.h"
 #include "client/util/time_utils.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -106,6 +107,7 @@ std::string DescribeSplash(const HeadlessBot& bot) {
   if (splash == nullptr) return "no splash";
   std::string out = "WeChat taps " + std::to_string(bot.wechatTaps());
   out += splash->login && splash->login->activeSelf() ? ", login screen shown" : ", login screen hidden";
+  if (splash->upgrade && splash->upgrade->gameObject()->activeSelf()) out += ", upgrade panel shown";
   out += ", " + std::to_string(splash->task) + " start-up fetches out";
   if (Toast* toast = Toast::Instance(); toast && toast->isShowing() && toast->text) {
     out += ", toast \"" + toast->text->text() + "\"";

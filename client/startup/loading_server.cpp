@@ -1,5 +1,6 @@
 #include "client/startup/loading_server.h"
 
+#include "client/startup/startup_layouts.h"
 #include "client/ui/client_layouts.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -8,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/ui_layout.h"
 
 namespace {
 engine::Ref<LoadingServer> gInstance;
@@ -34,6 +36,8 @@ bool LoadingServer::isShowing() const { return bg && bg->activeSelf(); }
 
 void LoadingServer::Show(float delay) {
   if (!Instance()) {
+    // Any scene may wait on the server first, so the layout and its component register here.
+    if (!engine::UILayout::IsRegistered("LoadingServer")) StartupLayouts::RegisterComponents();
     if (!engine::Resources::IsRegistered(kResource)) ClientLayouts::RegisterAll();
     engine::GameObject* go = engine::Resources::Instantiate(kResource);
     LoadingServer* created = go ? go->GetComponent<LoadingServer>() : nullptr;
