@@ -354,3 +354,32 @@ TEST_F(PlatformTest, DesktopLocaleComesFromTheHostSettings) {
 }
 
 }  // namespace
+
+#include <atomic>
+
+namespace {
+
+TEST_F(PlatformTest, DesktopServiceDeliversDueNotificationsAndRepeatsThem) {
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string savedBus = bus ? bus : "";
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");  // no desktop service: delivered to the log and the handler
+  auto heard = std::make_shared<std::atomic<int>>(0);
+  engine::LocalNotifications::SetReceivedHandler([heard](const engine::ScheduledNotification& n) {
+    if (n.id == 31) ++*heard;
+  });
+  engine::LocalNotifications::RegisterChannel({"c", "C", "d", 4});
+  engine::LocalNotification n;
+  n.title = "t";
+  n.fireTime = std::chrono::system_clock::now() + std::chrono::milliseconds(30);
+  n.repeatInterval = std::chrono::milliseconds(60);
+  engine::LocalNotifications::UseDesktopService(true);
+  ASSERT_TRUE(engine::LocalNotifications::SendWithExplicitId(n, "c", 31));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (*heard < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  engine::LocalNotifications::CancelAll();
+  EXPECT_GE(*heard, 2);
+  ASSERT_EQ(engine::LocalNotifications::scheduled().size(), 0u);
+  if (bus) setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+}
+
+}  // namespace
