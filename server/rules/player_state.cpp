@@ -20,7 +20,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCod
                                                 scoreValue, scoreTarget, scoreLevel, scoreNormal,
                                                 clearedLevel, endAdLevel, offlineCount,
                                                 offlineChips, lastSeen, verificationSeed,
-                                                adsSinceCheck, recentWorth, game, cleared)
+                                                adsSinceCheck, recentWorth, onlineSmallToday,
+                                                onlineSmallAt, game, cleared)
 
 namespace {
 
@@ -145,6 +146,8 @@ std::string SerializeState(const PlayerState& state) {
   w.Number("verificationSeed", state.verificationSeed);
   w.Number("adsSinceCheck", state.adsSinceCheck);
   w.Number("recentWorth", state.recentWorth);
+  w.Number("onlineSmallToday", state.onlineSmallToday);
+  w.Number("onlineSmallAt", state.onlineSmallAt);
   WriteLevel(w, "game", state.game);
   WriteLevel(w, "cleared", state.cleared);
   w.Close();

@@ -30,17 +30,6 @@ class ExactlyOnceTest : public ServerTest {
     return login->data->user_id;
   }
 
-  // The exact bytes the client would resend after a lost answer.
-  struct Signed {
-    std::string body;
-    httplib::Headers headers;
-  };
-  Signed Sign(TestClient& client, wire::ParamMap params) {
-    wire::RequestSigner::AddServerCommonParams(params, "com.lunaveo.game", now.load(), 100, client.udid());
-    wire::RequestSigner::ServerSignature(client.authorization, params, TestClient::settings().authKey);
-    return {wire::UrlCodec::EncodeForm(params), {{"authorization", client.authorization}}};
-  }
-
   // Sends every request at once, each over a connection of its own; the answers in order.
   std::vector<Reply> SendAtOnce(const std::string& path, const std::string& udid, const std::vector<Signed>& requests) {
     std::vector<Reply> answers(requests.size());
