@@ -81,4 +81,5 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   bool uiHeld_ = false;
   glm::vec2 uiPoint_{0.0f};
   int32_t wechatTaps_ = 0;
+  bool awaitingWeChat_ = false;
 };
