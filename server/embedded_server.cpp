@@ -110,7 +110,13 @@ bool EmbeddedServer::Start(std::string* error) {
   Clock clock = options.clock ? options.clock : Clock([] { return static_cast<std::int64_t>(std::time(nullptr)); });
   try {
     std::filesystem::create_directories(options.dataDir);
-    impl_->store = OpenSqliteStore((std::filesystem::path(options.dataDir) / "lunaveo-server.db").string());
+    if (options.store.empty()) {
+      impl_->store = OpenSqliteStore((std::filesystem::path(options.dataDir) / "lunaveo-server.db").string());
+    } else if (IsPostgresLocation(options.store)) {
+      impl_->store = OpenPostgresStore(options.store);
+    } else {
+      return fail("unknown store " + options.store + " (a postgresql:// location, or none for SQLite)");
+    }
     impl_->game = std::make_unique<GameServer>(
         *impl_->store, rules, keys, LoadTokenSecret(options.dataDir),
         std::make_unique<DevelopmentWechatAuth>(rules->wechatTestPrefix), impl_->metrics, clock);

@@ -91,6 +91,8 @@ std::mutex& GameServer::DeviceLock(const std::string& udid) {
 void GameServer::PurgeIfDue(std::int64_t now) {
   std::int64_t last = lastPurge_.load();
   if (now - last < 10 || !lastPurge_.compare_exchange_strong(last, now)) return;
+  // Every node sharing the store comes here; one of them purges.
+  if (!store_.ClaimTurn("purge_replies", now, 10)) return;
   store_.PurgeReplies(now - static_cast<std::int64_t>(rules_.rules().replyMemoryHours) * 3600);
 }
 
@@ -259,6 +261,17 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
         }
       }
     }
+  } catch (const DuplicateReply& e) {
+    // A copy of this request, handled by another node meanwhile, was stored first.
+    if (call.playerId) Forget(call.playerId);
+    try {
+      if (auto memo = store_.FindReply(call.memoKey)) {
+        return Answer(200, ReplayBody(*memo), endpoint->path, codes::kOk, started);
+      }
+    } catch (const std::exception& again) {
+      spdlog::warn("{}: {}", endpoint->path, again.what());
+    }
+    return refuse(codes::kInternal, "busy, try again");
   } catch (const StoreConflict& e) {
     // What this process remembers of the player may be what failed to fit: read it afresh.
     if (call.playerId) Forget(call.playerId);
@@ -458,7 +471,11 @@ bool GameServer::LoadPlayer(Call& call, std::int64_t playerId) {
   {
     Stripe& stripe = StripeOf(playerId);
     std::lock_guard lock(stripe.mutex);
-    if (auto it = stripe.players.find(playerId); it != stripe.players.end()) {
+    auto it = stripe.players.find(playerId);
+    // Another node may have changed the player since this one did. While a change of it from
+    // this node is still on the way, though, the stored row is older than what the next change
+    // must build on (and a change from elsewhere meanwhile fails the version check anyway).
+    if (it != stripe.players.end() && (!store_.shared() || it->second.storing > 0)) {
       call.row = it->second.row;
       call.state = it->second.state;
       return true;

@@ -1,6 +1,7 @@
 // lunaveo-server: the reference game server and report server as a process.
 //
-//   lunaveo-server --listen 127.0.0.1:PORT --data DIR [--config FILE] [--catalogue DIR]
+//   lunaveo-server --listen 127.0.0.1:PORT --data DIR [--store postgresql://...] [--config FILE]
+//                  [--catalogue DIR]
 //
 // Without --config the built-in development rules apply. Keys come from the same settings the
 // client reads (LUNAVEO_AUTH_KEY, LUNAVEO_ATTRIBUTION_APP_KEY, ...). SIGTERM or SIGINT stops it
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
   options.ioThreads = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? std::max(1, CPU_COUNT(&allowed)) : 2;
   app.add_option("--listen", listen, "address:port to listen on (port 0 picks one)");
   app.add_option("--data", options.dataDir, "data folder (SQLite files)")->required();
+  app.add_option("--store", options.store,
+                 "postgresql://... to share a database with other nodes; default: SQLite in the data folder");
   app.add_option("--config", options.configFile, "rules file; default: built-in development rules");
   app.add_option("--catalogue", options.catalogueDir, "client catalogue folder; default: the source tree's");
   app.add_option("--threads", options.ioThreads, "I/O threads; default: one per usable core")->check(CLI::Range(1, 64));

@@ -44,16 +44,6 @@ class SqliteStoreTest : public ::testing::Test {
   std::int64_t playerId = 0;
 };
 
-TEST_F(SqliteStoreTest, FreshFileIsMigratedToTheLatestSchemaAndReopens) {
-  EXPECT_EQ(store->schemaVersion(), SqliteStore::latestSchemaVersion());
-  store->Apply(Pay(300, "k1"));
-  store.reset();
-  store = OpenSqliteStore(path);
-  EXPECT_EQ(store->schemaVersion(), SqliteStore::latestSchemaVersion());
-  EXPECT_EQ(store->LoadPlayer(playerId)->chips, 300);
-  EXPECT_EQ(store->LedgerSum(playerId), 300);
-}
-
 TEST_F(SqliteStoreTest, OlderSchemaIsMigratedAndNewerIsRefused) {
   store.reset();
   // A file left at schema 1: the report table of step 2 is missing until it is migrated.
@@ -103,102 +93,7 @@ TEST_F(SqliteStoreTest, AnswersOfASchemaTwoFileSurviveTheMigrationAndStillRefuse
   EXPECT_TRUE(store->FindReply("late"));
 }
 
-TEST_F(SqliteStoreTest, ChangesThatDoNotFitAreRolledBackWhole) {
-  store->Apply(Pay(100, "first"));
-  struct Case {
-    const char* name;
-    std::function<Change()> make;
-  } cases[] = {
-      {"balance not matching its ledger", [&] {
-         Change c = Pay(50, "a");
-         c.player->chips += 1;
-         return c;
-       }},
-      {"stale version", [&] {
-         Change c = Pay(50, "b");
-         c.player->version -= 1;
-         return c;
-       }},
-      {"answer memo already there", [&] { return Pay(50, "first"); }},
-      {"ledger rows without their player", [&] {
-         Change c = Pay(50, "c");
-         c.player.reset();
-         return c;
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_THROW(store->Apply(c.make()), StoreConflict);
-    EXPECT_EQ(store->LoadPlayer(playerId)->chips, 100);
-    EXPECT_EQ(store->LoadPlayer(playerId)->version, 2);
-    EXPECT_EQ(store->Ledger(playerId).size(), 1u);
-  }
-  EXPECT_FALSE(store->FindReply("a"));
-}
-
-TEST_F(SqliteStoreTest, PlayersAreFoundByDeviceAndWechatAndCreatedOnce) {
-  PlayerRow again;
-  again.udid = "device-1";
-  again.state = "{}";
-  EXPECT_EQ(store->CreatePlayer(again), playerId);
-  PlayerRow wechat;
-  wechat.wechatId = "o123";
-  wechat.state = "{}";
-  auto id = store->CreatePlayer(wechat);
-  EXPECT_NE(id, playerId);
-  EXPECT_EQ(store->FindPlayerByWechat("o123"), id);
-  EXPECT_EQ(store->FindPlayerByDevice("device-1"), playerId);
-  EXPECT_FALSE(store->FindPlayerByDevice(""));
-  // Input is bound, never spliced into SQL.
-  EXPECT_FALSE(store->FindPlayerByDevice("' OR '1'='1"));
-}
-
-TEST_F(SqliteStoreTest, OldAnswersArePurgedAndRecentOnesKept) {
-  Change old = Pay(10, "old");
-  old.reply->at = 100;
-  store->Apply(old);
-  Change recent = Pay(10, "recent");
-  recent.reply->at = 1000;
-  store->Apply(recent);
-  EXPECT_EQ(store->PurgeReplies(500), 1);
-  EXPECT_FALSE(store->FindReply("old"));
-  EXPECT_TRUE(store->FindReply("recent"));
-  EXPECT_EQ(store->LedgerSum(playerId), 20);  // the ledger is never purged
-}
-
-TEST_F(SqliteStoreTest, RecentWorthIsTheMeanOfThePlayersRecentVideos) {
-  store->AddReport({"ad_worth", "", "af-1", 0.2, "{}", 100});
-  store->AddReport({"ad_worth", "", "af-1", 0.4, "{}", 200});
-  store->AddReport({"ad_worth", "", "af-2", 5.0, "{}", 200});
-  store->AddReport({"ad_worth", "", "af-1", 9.0, "{}", 10});  // too old
-  EXPECT_DOUBLE_EQ(store->RecentWorth("", "af-1", 50), 0.3);
-  EXPECT_DOUBLE_EQ(store->RecentWorth("", "af-3", 50), 0.0);
-}
-
-// Changes handed in without waiting are stored in order, each one told its own outcome once
-// it is stored; a change built on one that failed fails too, and leaves the others whole.
-TEST_F(SqliteStoreTest, AsyncChangesAreStoredInOrderAndEachHearsItsOutcome) {
-  Change first = Pay(100, "a1");
-  Change second = first;  // built on the first: the version after it
-  second.player->chips += 50;
-  second.player->version += 1;
-  second.ledger = {{playerId, 50, "test", "a2", 1}};
-  second.reply = ReplyMemo{"a2", playerId, "{}", "", 1};
-  Change stale = Pay(7, "a3");  // from the stored version, which the first moves on
-  std::vector<std::promise<std::exception_ptr>> outcomes(3);
-  std::vector<Change> changes = {first, second, stale};
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    store->ApplyAsync(changes[i], [&outcomes, i](std::exception_ptr fault) { outcomes[i].set_value(fault); });
-  }
-  EXPECT_EQ(outcomes[0].get_future().get(), nullptr);
-  EXPECT_EQ(outcomes[1].get_future().get(), nullptr);
-  auto fault = outcomes[2].get_future().get();
-  ASSERT_NE(fault, nullptr);
-  EXPECT_THROW(std::rethrow_exception(fault), StoreConflict);
-  EXPECT_EQ(store->LoadPlayer(playerId)->chips, 150);
-  EXPECT_EQ(store->LedgerSum(playerId), 150);
-  EXPECT_FALSE(store->FindReply("a3"));
-}
+// What the back ends have in common is tested in store_test.cpp; these are the file's own.
 
 // Under a write load that never lets up, the background checkpoints never find the WAL fully
 // copied, so only the writer can start it over; without that the file grows with every write.
