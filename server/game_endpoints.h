@@ -40,7 +40,7 @@ struct GameServer::Endpoint {
   // the player's level is part of what makes two such calls the same request.
   bool perLevel = false;
   // Every parameter name the call may carry; filled once with the table.
-  std::set<std::string, std::less<>> allowed;
+  std::set<std::string, std::less<>> allowed{};
 };
 
 struct GameServer::Call {

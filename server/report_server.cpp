@@ -138,7 +138,7 @@ HttpResponse ReportServer::Handle(const HttpRequest& request, const std::string&
   try {
     store_.AddReport(row);
     if (row.kind == "ad_worth") {
-      double worth = store_.RecentWorth(row.userId, row.afId, now - 86400);
+      double worth = store_.RecentWorth(row.afId, now - 86400);
       char text[64];
       std::snprintf(text, sizeof text, "%.6g", worth);
       data["worth"] = text;

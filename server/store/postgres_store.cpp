@@ -46,6 +46,8 @@ const char* const kMigrations[] = {
       at BIGINT NOT NULL
     );
     CREATE INDEX ledger_player ON ledger(player_id);
+    CREATE INDEX tokens_player ON tokens(player_id);
+    CREATE INDEX tokens_expiry ON tokens(expires_at);
     CREATE TABLE replies (
       key TEXT PRIMARY KEY,
       player_id BIGINT NOT NULL,
@@ -64,10 +66,13 @@ const char* const kMigrations[] = {
       af_id TEXT NOT NULL,
       revenue DOUBLE PRECISION NOT NULL DEFAULT 0,
       payload TEXT NOT NULL,
-      at BIGINT NOT NULL
+      at BIGINT NOT NULL,
+      replay_key TEXT NOT NULL DEFAULT ''
     );
     CREATE INDEX reports_kind ON reports(kind);
-    CREATE INDEX reports_worth ON reports(kind, user_id, at);
+    CREATE INDEX reports_device ON reports(kind, af_id, at);
+    CREATE INDEX reports_at ON reports(at);
+    CREATE UNIQUE INDEX reports_replay ON reports(replay_key) WHERE replay_key <> '';
     )sql",
     // 3: scheduled work shared by the nodes, and a change applied in one call. The player's row
     // lock comes first, so a copy of the request on another node waits for the first and then
@@ -80,7 +85,7 @@ const char* const kMigrations[] = {
     );
     CREATE FUNCTION lunaveo_apply(p_id BIGINT, p_chips BIGINT, p_state TEXT, p_version BIGINT,
         p_udid TEXT, p_wechat TEXT, p_paid BIGINT, p_ledger JSONB, p_tokens JSONB,
-        m_key TEXT, m_player BIGINT, m_body TEXT, m_seed TEXT, m_at BIGINT) RETURNS TEXT
+        m_key TEXT, m_player BIGINT, m_body TEXT, m_seed TEXT, m_at BIGINT, p_retire_at BIGINT) RETURNS TEXT
     LANGUAGE plpgsql AS $fn$
     DECLARE
       failed_constraint TEXT;
@@ -104,6 +109,12 @@ const char* const kMigrations[] = {
         SELECT e.player_id, e.amount, e.reason, e.request_key, e.at
         FROM jsonb_to_recordset(p_ledger)
           AS e(player_id BIGINT, amount BIGINT, reason TEXT, request_key TEXT, at BIGINT);
+      IF p_retire_at <> 0 THEN
+        -- Before the new ones go in, so they keep their own expiry.
+        UPDATE tokens SET expires_at = p_retire_at
+          WHERE expires_at > p_retire_at AND player_id IN
+            (SELECT t.player_id FROM jsonb_to_recordset(p_tokens) AS t(player_id BIGINT));
+      END IF;
       INSERT INTO tokens(hash, player_id, expires_at)
         SELECT t.hash, t.player_id, t.expires_at
         FROM jsonb_to_recordset(p_tokens) AS t(hash TEXT, player_id BIGINT, expires_at BIGINT);
@@ -128,7 +139,7 @@ constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7461932211)
 
 constexpr const char* kApply =
     "SELECT lunaveo_apply($1::bigint, $2::bigint, $3::text, $4::bigint, $5::text, $6::text, $7::bigint,"
-    " $8::jsonb, $9::jsonb, $10::text, $11::bigint, $12::text, $13::text, $14::bigint)";
+    " $8::jsonb, $9::jsonb, $10::text, $11::bigint, $12::text, $13::text, $14::bigint, $15::bigint)";
 
 // A parameter as libpq takes it: text, or SQL NULL.
 struct Param {
@@ -321,7 +332,7 @@ std::vector<Param> ApplyParams(const Change& change) {
     tokens.push_back({{"hash", t.hash}, {"player_id", t.playerId}, {"expires_at", t.expiresAt}});
   }
   std::vector<Param> params;
-  params.reserve(14);
+  params.reserve(15);
   if (const auto& p = change.player) {
     params.insert(params.end(), {p->id, p->chips, p->state, p->version, p->udid, p->wechatId, paid});
   } else {
@@ -334,6 +345,7 @@ std::vector<Param> ApplyParams(const Change& change) {
   } else {
     for (int i = 0; i < 5; ++i) params.emplace_back(std::nullopt);
   }
+  params.emplace_back(change.retireOtherTokensAt);
   return params;
 }
 
@@ -630,22 +642,39 @@ std::vector<LedgerEntry> PostgresStore::Ledger(std::int64_t playerId) {
   });
 }
 
-std::int64_t PostgresStore::PurgeReplies(std::int64_t olderThan) {
+std::int64_t PostgresStore::PurgeSlice(const char* sql, std::int64_t cutoff) {
+  // In slices, so one purge holds few rows at a time.
   return OnConnection([&](Connection& c) {
-    // In slices, so one purge holds few rows at a time.
-    auto r = c.Run(
-        "DELETE FROM replies WHERE key IN (SELECT key FROM replies WHERE at < $1 ORDER BY at LIMIT 5000)",
-        {olderThan});
+    auto r = c.Run(sql, {cutoff});
     return static_cast<std::int64_t>(std::strtoll(PQcmdTuples(r.get()), nullptr, 10));
   });
 }
 
-void PostgresStore::AddReport(const ReportRow& row) {
-  OnConnection([&](Connection& c) {
-    c.Run("INSERT INTO reports(kind, user_id, af_id, revenue, payload, at) VALUES ($1, $2, $3, $4, $5, $6)",
-          {row.kind, row.userId, row.afId, row.revenue, row.payload, row.at});
-    return 0;
-  }, /*repeatable=*/false);
+std::int64_t PostgresStore::PurgeReplies(std::int64_t olderThan) {
+  return PurgeSlice("DELETE FROM replies WHERE key IN (SELECT key FROM replies WHERE at < $1 LIMIT 5000)", olderThan);
+}
+
+std::int64_t PostgresStore::PurgeTokens(std::int64_t now) {
+  return PurgeSlice("DELETE FROM tokens WHERE hash IN (SELECT hash FROM tokens WHERE expires_at <= $1 LIMIT 5000)",
+                    now);
+}
+
+std::int64_t PostgresStore::PurgeReports(std::int64_t olderThan) {
+  return PurgeSlice("DELETE FROM reports WHERE id IN (SELECT id FROM reports WHERE at < $1 LIMIT 5000)", olderThan);
+}
+
+bool PostgresStore::AddReport(const ReportRow& row) {
+  return OnConnection(
+      [&](Connection& c) {
+        // Ignored only on a clash of the replay key.
+        auto r = c.Run(
+            "INSERT INTO reports(kind, user_id, af_id, revenue, payload, at, replay_key) "
+            "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (replay_key) WHERE replay_key <> '' DO NOTHING",
+            {row.kind, row.userId, row.afId, row.revenue, row.payload, row.at, row.replayKey});
+        return std::string_view(PQcmdTuples(r.get())) == "1";
+      },
+      // Sent again after a lost answer, a stored report would be refused as its own copy.
+      /*repeatable=*/false);
 }
 
 std::int64_t PostgresStore::CountReports(const std::string& kind) {
@@ -655,13 +684,26 @@ std::int64_t PostgresStore::CountReports(const std::string& kind) {
   });
 }
 
-double PostgresStore::RecentWorth(const std::string& userId, const std::string& afId, std::int64_t since) {
+double PostgresStore::RecentWorth(const std::string& afId, std::int64_t since) {
+  if (afId.empty()) return 0.0;
   return OnConnection([&](Connection& c) {
     auto r = c.Run(
-        "SELECT COALESCE(AVG(revenue), 0) FROM reports WHERE kind = 'ad_worth' AND at >= $1 AND "
-        "(($2 <> '' AND user_id = $2) OR ($3 <> '' AND af_id = $3))",
-        {since, userId, afId});
+        "SELECT COALESCE(AVG(revenue), 0) FROM (SELECT revenue FROM reports WHERE kind = 'ad_worth' AND "
+        "af_id = $1 AND at >= $2 ORDER BY at DESC LIMIT $3) newest",
+        {afId, since, kRecentWorthRows});
     return Real(r, 0, 0);
+  });
+}
+
+Store::TableSizes PostgresStore::Sizes() {
+  return OnConnection([&](Connection& c) {
+    auto r = c.Run(
+        "SELECT (SELECT COUNT(*) FROM replies), (SELECT COUNT(*) FROM tokens), (SELECT COUNT(*) FROM reports)", {});
+    TableSizes sizes;
+    sizes.replies = Int(r, 0, 0);
+    sizes.tokens = Int(r, 0, 1);
+    sizes.reports = Int(r, 0, 2);
+    return sizes;
   });
 }
 

@@ -40,10 +40,12 @@ class PostgresStore : public Store {
   std::int64_t LedgerSum(std::int64_t playerId) override;
   std::vector<LedgerEntry> Ledger(std::int64_t playerId) override;
   std::int64_t PurgeReplies(std::int64_t olderThan) override;
-  void AddReport(const ReportRow& row) override;
+  std::int64_t PurgeTokens(std::int64_t now) override;
+  bool AddReport(const ReportRow& row) override;
   std::int64_t CountReports(const std::string& kind) override;
-  double RecentWorth(const std::string& userId, const std::string& afId,
-                     std::int64_t since) override;
+  double RecentWorth(const std::string& afId, std::int64_t since) override;
+  std::int64_t PurgeReports(std::int64_t olderThan) override;
+  TableSizes Sizes() override;
 
   static int latestSchemaVersion();
 
@@ -68,6 +70,8 @@ class PostgresStore : public Store {
   // (a restart) is replaced and `f` tried once more when it may run twice.
   template <class F>
   auto OnConnection(F&& f, bool repeatable = true);
+  // Runs one bounded DELETE whose only parameter is the cutoff; answers the rows removed.
+  std::int64_t PurgeSlice(const char* sql, std::int64_t cutoff);
   void WriterLoop(Writer& writer);
   void CommitBatch(Writer& writer, std::vector<Job>& batch);
 

@@ -12,6 +12,7 @@
 
 #include "client/app/play_session.h"
 #include "client/util/format_utils.h"
+#include "tools/lunaveo/embedded_play_server.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   if (seedOption->count() > 0) options.seed = seed;
   if (options.gameServer.empty()) options.gameServer = EnvOr("LUNAVEO_GAME_SERVER", "");
   if (options.reportServer.empty()) options.reportServer = EnvOr("LUNAVEO_REPORT_SERVER", "");
+  if (options.gameServer.empty()) options.startServer = EmbeddedPlayServer();
 
   const PlayResult result = PlaySession::Run(options, [](const LevelResult& level) {
     std::printf("level %d  cuts %d  balance %s  score %lld  (%.1f s of play)\n", level.level, level.cuts,

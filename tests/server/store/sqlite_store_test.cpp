@@ -53,7 +53,7 @@ TEST_F(SqliteStoreTest, OlderSchemaIsMigratedAndNewerIsRefused) {
   sqlite3_close(db);
   store = OpenSqliteStore(path);
   EXPECT_EQ(store->schemaVersion(), SqliteStore::latestSchemaVersion());
-  store->AddReport({"login", "1", "af", 0, "{}", 1});
+  store->AddReport({"login", "1", "af", 0, "{}", 1, ""});
   EXPECT_EQ(store->CountReports("login"), 1);
   EXPECT_EQ(store->LoadPlayer(playerId)->udid, "device-1");  // older data kept
 
