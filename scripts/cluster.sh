@@ -96,8 +96,12 @@ node_start() {
   [[ -x "$server_bin" ]] || { echo "cluster: missing $server_bin (build lunaveo-server or pass --server)" >&2; exit 1; }
   mkdir -p "$dir/node-$i"
   rm -f "$dir/node-$i.port" "$dir/node-$i.out"
-  LUNAVEO_TOKEN_SECRET="$(cat "$dir/token_secret")" pin "$server_bin" --listen 127.0.0.1:0 --data "$dir/node-$i" \
-    --store "$(cat "$dir/store-url")" --threads "$threads" >"$dir/node-$i.out" 2>"$dir/node-$i/log" &
+  # Started directly (taskset execs it), so $! is the node's own pid for stop and kill.
+  local launcher=()
+  [[ -n "$cores" ]] && launcher=(taskset -c "$cores")
+  LUNAVEO_TOKEN_SECRET="$(cat "$dir/token_secret")" "${launcher[@]}" "$server_bin" --listen 127.0.0.1:0 \
+    --data "$dir/node-$i" --store "$(cat "$dir/store-url")" --threads "$threads" \
+    >"$dir/node-$i.out" 2>"$dir/node-$i/log" &
   echo $! >"$dir/node-$i.pid"
   for _ in $(seq 1 300); do
     if grep -q '^listening ' "$dir/node-$i.out" 2>/dev/null; then
@@ -170,8 +174,12 @@ nodes_stop() {
     kill -TERM "$(cat "$f")" 2>/dev/null || true
     rm -f "$f"
   done
+  # A node killed earlier may linger as a zombie nobody reaps: it counts as gone.
   for pid in "${pids[@]}"; do
-    for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    for _ in $(seq 1 200); do
+      [[ "$(ps -o stat= -p "$pid" 2>/dev/null)" =~ ^[^Z] ]] || break
+      sleep 0.05
+    done
   done
 }
 

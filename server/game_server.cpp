@@ -91,9 +91,14 @@ std::mutex& GameServer::DeviceLock(const std::string& udid) {
 void GameServer::PurgeIfDue(std::int64_t now) {
   std::int64_t last = lastPurge_.load();
   if (now - last < 10 || !lastPurge_.compare_exchange_strong(last, now)) return;
-  // Every node sharing the store comes here; one of them purges.
-  if (!store_.ClaimTurn("purge_replies", now, 10)) return;
-  store_.PurgeReplies(now - static_cast<std::int64_t>(rules_.rules().replyMemoryHours) * 3600);
+  try {
+    // Every node sharing the store comes here; one of them purges.
+    if (!store_.ClaimTurn("purge_replies", now, 10)) return;
+    store_.PurgeReplies(now - static_cast<std::int64_t>(rules_.rules().replyMemoryHours) * 3600);
+  } catch (const std::exception& e) {
+    // Housekeeping waits for its next turn; the request it rode on goes ahead.
+    spdlog::warn("purge: {}", e.what());
+  }
 }
 
 std::string GameServer::Envelope(int code, const std::string& message, const Call* call) const {
@@ -208,7 +213,14 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
     if (call.authorization.empty() || call.authorization.size() > 512) {
       return refuse(codes::kUnknownToken, "login required");
     }
-    auto token = FindToken(TokenIssuer::Hash(call.authorization));
+    std::optional<TokenRow> token;
+    try {
+      token = FindToken(TokenIssuer::Hash(call.authorization));
+    } catch (const StoreConflict& e) {
+      // The database is away (a restart): the client tries again, as after a conflict.
+      spdlog::warn("{}: {}", endpoint->path, e.what());
+      return refuse(codes::kInternal, "busy, try again");
+    }
     if (!token) return refuse(codes::kUnknownToken, "unknown login");
     if (token->expiresAt <= call.now) return refuse(codes::kExpiredToken, "login expired");
     call.playerId = token->playerId;
