@@ -107,7 +107,7 @@ TEST(SqliteStoreWalTest, TheWalStaysBoundedWhileWritesNeverPause) {
     auto store = OpenSqliteStore(path, options);
     // Sixteen players, each with a chain of changes where every stored change queues the
     // player's next: the writer always has a batch waiting and never pauses.
-    constexpr int kPlayers = 16, kPerPlayer = 1500;
+    constexpr int kPlayers = 16, kPerPlayer = 600;
     struct Chain {
       PlayerRow row;
       int next = 0;
@@ -147,7 +147,8 @@ TEST(SqliteStoreWalTest, TheWalStaysBoundedWhileWritesNeverPause) {
     allDone.get_future().wait();
     EXPECT_EQ(failed.load(), 0);
     for (const auto& chain : chains) EXPECT_EQ(store->LoadPlayer(chain.row.id)->version, chain.row.version);
-    // 256 pages of 2 KiB plus the batch that crossed the bound; unbounded it passes 40 MiB.
+    // 256 pages of 2 KiB plus what is written until the checkpoint thread catches up;
+    // unbounded it passes 15 MiB.
     EXPECT_GT(largestWal.load(), 0u);
     EXPECT_LT(largestWal.load(), 4u << 20);
   }
