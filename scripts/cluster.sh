@@ -50,11 +50,15 @@ done
 pg_dir="$dir/pg"
 pg_port=5432
 
+# Runs a command as the database user, on the cluster's cores when given (the database's
+# processes inherit them).
 as_db_user() {
+  local prefix=()
+  [[ -n "$cores" ]] && prefix=(taskset -c "$cores")
   if [[ "$(id -u)" -eq 0 ]]; then
-    runuser -u postgres -- "$@"
+    "${prefix[@]}" runuser -u postgres -- "$@"
   else
-    "$@"
+    "${prefix[@]}" "$@"
   fi
 }
 
