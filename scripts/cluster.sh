@@ -2,7 +2,7 @@
 # Several lunaveo-server nodes on one PostgreSQL database, behind nginx, all on loopback and all
 # inside one folder of their own (nothing system-wide is touched or started).
 #
-#   scripts/cluster.sh start DIR [--nodes N] [--server BIN] [--threads T] [--cores LIST]
+#   scripts/cluster.sh start DIR [--nodes N] [--server BIN] [--threads T] [--cores LIST] [--config FILE]
 #   scripts/cluster.sh stop DIR                 stops nginx, the nodes and the database
 #   scripts/cluster.sh node-start DIR I [--server BIN] [--threads T] [--cores LIST]   (re)starts node I
 #   scripts/cluster.sh db-stop DIR | db-start DIR | db-restart DIR
@@ -28,6 +28,7 @@ nodes=2
 server_bin="${LUNAVEO_SERVER_BIN:-$root/build/release/tools/lunaveo-server/lunaveo-server}"
 threads=2
 cores=""
+config=""
 node_index=""
 if [[ "$command" == node-start ]]; then
   node_index="${1:?node number}"
@@ -39,6 +40,7 @@ while [[ $# -gt 0 ]]; do
     --server) server_bin="$2"; shift 2 ;;
     --threads) threads="$2"; shift 2 ;;
     --cores) cores="$2"; shift 2 ;;
+    --config) config="$2"; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -104,7 +106,7 @@ node_start() {
   local launcher=()
   [[ -n "$cores" ]] && launcher=(taskset -c "$cores")
   LUNAVEO_TOKEN_SECRET="$(cat "$dir/token_secret")" "${launcher[@]}" "$server_bin" --listen 127.0.0.1:0 \
-    --data "$dir/node-$i" --store "$(cat "$dir/store-url")" --threads "$threads" \
+    --data "$dir/node-$i" --store "$(cat "$dir/store-url")" --threads "$threads" ${config:+--config "$config"} \
     >"$dir/node-$i.out" 2>"$dir/node-$i/log" &
   echo $! >"$dir/node-$i.pid"
   for _ in $(seq 1 300); do

@@ -18,6 +18,7 @@ enum class Access {
   kOpen,     // first-time logins: signed without a token, no header
   kUpgrade,  // the upgrade check: signed without a token, header present but empty
   kToken,    // everything else: the "authorization" header names the player
+  kOptionalToken,  // the WeChat login: signed without a token, or with the guest's it holds
 };
 
 enum class Reward { kNone, kLifeAd, kAutoAd, kAutoFree, kPacketNormal, kPacketLarge, kLevelEnd,
@@ -41,6 +42,8 @@ struct GameServer::Endpoint {
   bool perLevel = false;
   // Every parameter name the call may carry; filled once with the table.
   std::set<std::string, std::less<>> allowed{};
+  // Issues a token (and may create a player); filled with the table.
+  bool login = false;
 };
 
 struct GameServer::Call {
@@ -65,6 +68,11 @@ struct GameServer::Call {
   std::string refusal;    // message of a refused call
   std::string answer;     // the committed envelope
 
+  // The outcome's code; a refusal's message becomes the call's.
+  int OutcomeCode() {
+    if (!outcome.ok()) refusal = outcome.message;
+    return outcome.code;
+  }
   std::int64_t chipsAfter() const { return (row ? row->chips : 0) + outcome.total(); }
   template <class T>
   void SetData(std::shared_ptr<T> record) {

@@ -4,11 +4,17 @@
 #
 #   bench/server/run_load.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
 #
-# Environment: RATE=R runs open loop at R requests/s; STORE=postgresql runs the game server on
-# PostgreSQL (scripts/cluster.sh: a private database, NODES nodes, nginx in front when
-# NODES > 1); SERVER_CORES (default 2) is how many cores the servers share.
+# The game server runs twice, once per storage mode (`SYNCS`, default "full normal"):
+# synchronous=FULL, its default, where an acknowledged change survives a power loss, and
+# NORMAL, which survives a killed process only. The load tool logs thousands of guests in from
+# one address, so the server runs with the development rules with the login limits turned off.
 #
-# The servers under test (the game server nodes, their database and load balancer) and the
+# With STORE=postgresql the game server runs on PostgreSQL instead (scripts/cluster.sh: a
+# private database, NODES nodes, nginx in front of them when NODES > 1), durable as the
+# database's defaults make it (every commit flushed). RATE=R runs the load tool open loop at R
+# requests/s; SERVER_CORES (default 2) is how many cores the servers share.
+#
+# The servers under test (for PostgreSQL the nodes, their database and load balancer) and the
 # reference nginx are pinned to the same cores (taskset); the load generators run on the others.
 # nginx runs from a config in a temporary folder on a loopback port, never the system one.
 set -euo pipefail
@@ -56,7 +62,7 @@ nginx_started=""
 cluster_started=""
 cleanup() {
   [[ -n "$cluster_started" ]] && "$root/scripts/cluster.sh" stop "$work/cluster" || true
-  [[ -n "$server_pid" && -z "$cluster_started" ]] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  [[ -n "$server_pid" ]] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
   [[ -n "$nginx_started" ]] && nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -s stop 2>/dev/null || true
   rm -rf "$work"
 }
@@ -64,7 +70,7 @@ trap cleanup EXIT
 
 # A free loopback port for nginx.
 nginx_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-mkdir -p "$work/nginx/html" "$work/nginx/logs" "$work/data"
+mkdir -p "$work/nginx/html" "$work/nginx/logs"
 # nginx workers run as an unprivileged user: they must be able to read the file.
 chmod a+rx "$work" "$work/nginx" "$work/nginx/html"
 # A static body about as long as a play answer.
@@ -92,31 +98,46 @@ CONF
 taskset -c "$server_cores" nginx -p "$work/nginx" -c "$work/nginx/nginx.conf"
 nginx_started=1
 
+"$server_bin" --print-rules | python3 -c '
+import json, sys
+rules = json.load(sys.stdin)
+for limit in rules["limits"].values():
+    limit["per_hour"] = 0
+json.dump(rules, sys.stdout)' > "$work/rules.json"
+
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
+echo "servers on cores $server_cores, load on cores $load_cores, $connections connections, $seconds s, load average $(cut -d" " -f1-3 /proc/loadavg)"
 if [[ "$store" == sqlite ]]; then
-  exec 3< <(taskset -c "$server_cores" "$server_bin" --listen 127.0.0.1:0 --data "$work/data" ${SERVER_THREADS:+--threads "$SERVER_THREADS"} 2>"$work/server.log")
-  read -r _ address <&3
-  server_pid=$(pgrep -n -f "$server_bin --listen 127.0.0.1:0 --data $work/data" || true)
-  server_port="${address##*:}"
-  server_port="${server_port%/}"
-  setup="one node on SQLite"
+  for sync in ${SYNCS:-full normal}; do
+    mkdir -p "$work/data-$sync"
+    exec 3< <(taskset -c "$server_cores" "$server_bin" --listen 127.0.0.1:0 --data "$work/data-$sync" --sync "$sync" \
+                --config "$work/rules.json" ${SERVER_THREADS:+--threads "$SERVER_THREADS"} 2>"$work/server-$sync.log")
+    read -r _ address <&3
+    server_pid=$(pgrep -n -f "$server_bin --listen 127.0.0.1:0 --data $work/data-$sync" || true)
+    server_port="${address##*:}"
+    server_port="${server_port%/}"
+    echo "synchronous=${sync^^}:"
+    taskset -c "$load_cores" "$load_bin" --port "$server_port" --connections "$connections" --seconds "$seconds" --players 4000 --server-pid "$server_pid" ${RATE:+--rate "$RATE"}
+    kill -TERM "$server_pid" 2>/dev/null || true
+    while kill -0 "$server_pid" 2>/dev/null; do sleep 0.1; done
+    server_pid=""
+  done
 else
   # The nodes, their database and the load balancer all on the server cores.
   cluster_started=1
   "$root/scripts/cluster.sh" start "$work/cluster" --nodes "$nodes" --server "$server_bin" --cores "$server_cores" \
-    --threads "${SERVER_THREADS:-$server_core_count}"
-  server_pid=$(cat "$work"/cluster/node-*.pid | paste -sd,)
+    --threads "${SERVER_THREADS:-$server_core_count}" --config "$work/rules.json"
   if (( nodes == 1 )); then
     server_port=$(cat "$work/cluster/node-1.port")
-    setup="one node on PostgreSQL"
+    echo "one node on PostgreSQL:"
   else
     server_port=$(cat "$work/cluster/nginx.port")
-    setup="$nodes nodes on PostgreSQL behind nginx"
+    echo "$nodes nodes on PostgreSQL behind nginx:"
   fi
+  taskset -c "$load_cores" "$load_bin" --port "$server_port" --connections "$connections" --seconds "$seconds" \
+    --players 4000 --server-pid "$(cat "$work"/cluster/node-*.pid | paste -sd,)" ${RATE:+--rate "$RATE"}
 fi
-
-echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
-echo "$setup; servers on cores $server_cores, load on cores $load_cores, $connections connections, $seconds s, load average $(cut -d" " -f1-3 /proc/loadavg)"
-taskset -c "$load_cores" "$load_bin" --port "$server_port" --connections "$connections" --seconds "$seconds" --players 4000 --server-pid "$server_pid" ${RATE:+--rate "$RATE"}
+echo "nginx, the same file each time:"
 taskset -c "$load_cores" "$load_bin" --port "$nginx_port" --connections "$connections" --seconds "$seconds" --static /index.html
 if command -v wrk >/dev/null; then
   echo "wrk against the same nginx file:"

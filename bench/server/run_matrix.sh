@@ -23,14 +23,14 @@ echo "|---|---|---|---|---|---|---|---|"
 for setup in $setups; do
   store="${setup%%:*}"
   nodes="${setup##*:}"
-  closed="$(STORE="$store" NODES="$nodes" "$here/run_load.sh" "$build" "$seconds" "$connections" 2>&1 | tee -a /dev/stderr)"
+  closed="$(SYNCS=full STORE="$store" NODES="$nodes" "$here/run_load.sh" "$build" "$seconds" "$connections" 2>&1 | tee -a /dev/stderr)"
   post="$(grep '^POST' <<<"$closed")"
   rps="$(sed -n 's/.*: \([0-9]*\) requests\/s.*/\1/p' <<<"$post")"
   closed_p99="$(field p99 <<<"$post")"
   nginx_rps="$(grep '^GET' <<<"$closed" | sed -n 's/.*: \([0-9]*\) requests\/s.*/\1/p')"
   rate=$(( ${rps:-0} / 2 ))
   (( rate > 0 )) || { echo "| $setup | failed | | | | | | |"; continue; }
-  open="$(RATE="$rate" STORE="$store" NODES="$nodes" "$here/run_load.sh" "$build" "$seconds" 64 2>&1 | tee -a /dev/stderr)"
+  open="$(SYNCS=full RATE="$rate" STORE="$store" NODES="$nodes" "$here/run_load.sh" "$build" "$seconds" 64 2>&1 | tee -a /dev/stderr)"
   open_post="$(grep '^POST' <<<"$open")"
   load="$(sed -n 's/.*load average \(.*\)$/\1/p' <<<"$open" | head -1)"
   # Open loop counts a request's latency from when it was due, so the longest latency is the

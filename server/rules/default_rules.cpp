@@ -8,6 +8,10 @@ const std::string& DevelopmentRulesText() {
   static const std::string text = R"json({
   "clock": {"timezone_offset_hours": 8, "token_days": 30, "reply_memory_hours": 48,
             "timestamp_window_seconds": 86400},
+  "storage": {"report_days": 30, "token_grace_seconds": 300},
+  "limits": {"logins_per_device": {"burst": 30, "per_hour": 600},
+             "logins_per_address": {"burst": 600, "per_hour": 36000},
+             "new_players_per_address": {"burst": 200, "per_hour": 1200}},
   "accounts": {
     "wechat_test_prefix": "test_",
     "abtests": {
@@ -33,6 +37,7 @@ const std::string& DevelopmentRulesText() {
   },
   "score": {"first_target": 500, "target_step": 100},
   "offline": {"after_seconds": 3600, "chips": 300},
+  "online_small": {"chips": [100, 100, 150, 150, 200, 200, 300, 300, 500, 500], "cooldown_seconds": 60},
   "verification": {"every_ads": 0},
   "balance": {"rp_normal": 100, "rp_large": 500},
   "ad2chips": {

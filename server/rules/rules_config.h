@@ -28,12 +28,31 @@ struct GrowthRule {
   std::int32_t fromLevel = 1;    // none before this level
 };
 
+// The small target: one reward a claim, `chips[i]` for the day's claim i, at most one a
+// `cooldownSeconds`; the list's length is the day's allowance.
+struct OnlineSmallRules {
+  std::vector<std::int32_t> chips;
+  std::int64_t cooldownSeconds = 60;
+};
+
 struct RulesConfig {
   // Clock and memory.
   std::int32_t timezoneOffsetHours = 8;
   std::int32_t tokenDays = 30;
   std::int32_t replyMemoryHours = 48;
   std::int32_t timestampWindowSeconds = 86400;
+
+  // Storage and abuse limits.
+  std::int32_t reportDays = 30;           // reports are kept this long, then purged
+  std::int32_t tokenGraceSeconds = 300;   // a replaced token still serves requests in flight
+  // Token buckets: `burst` at once, refilled by `perHour` an hour; 0 per hour turns one off.
+  struct Limit {
+    std::int32_t burst = 0;
+    std::int32_t perHour = 0;
+  };
+  Limit loginsPerDevice{30, 600};
+  Limit loginsPerAddress{600, 36000};
+  Limit newPlayersPerAddress{200, 1200};
 
   // Accounts.
   std::string wechatTestPrefix = "test_";
@@ -62,6 +81,8 @@ struct RulesConfig {
   // Offline red packet.
   std::int64_t offlineAfterSeconds = 3600;
   std::int64_t offlineChips = 300;
+
+  OnlineSmallRules onlineSmall;
 
   // Verification: every this many ad rewards a point is demanded; 0 never.
   std::int32_t verificationEveryAds = 0;

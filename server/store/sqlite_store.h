@@ -41,6 +41,10 @@ class SqliteStore : public Store {
   std::int64_t PurgeReports(std::int64_t olderThan) override;
   TableSizes Sizes() override;
 
+  // How durable a commit is before it is answered, in SQLite's terms: 2 FULL (synced; with a
+  // WAL the store syncs it itself, the writer's own PRAGMA then being NORMAL), 1 NORMAL.
+  int synchronousMode();
+
   // The migrations, in order; index i moves the schema from version i to i + 1.
   static int latestSchemaVersion();
 

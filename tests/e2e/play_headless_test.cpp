@@ -10,7 +10,11 @@
 #include <regex>
 #include <string>
 #include <sys/wait.h>
+#include <fstream>
+#include <map>
 #include <vector>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -70,9 +74,107 @@ TEST(PlayHeadless, ThreeLevelsAgainstTheEmbeddedServerEndWithServerAndMirrorEqua
   std::filesystem::remove_all(data);
 }
 
-TEST(PlayHeadless, RefusesAWindowedRunAndBadLevelCounts) {
-  EXPECT_NE(RunLunaveo("play --levels 1").exitCode, 0);
+// Rows of one query on the embedded server's database, each as its columns' texts.
+std::vector<std::vector<std::string>> Query(const std::filesystem::path& db, const char* sql) {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3* handle = nullptr;
+  if (sqlite3_open_v2(db.string().c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(handle);
+    return rows;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const auto* text = sqlite3_column_text(statement, i);
+        row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(handle);
+  return rows;
+}
+
+std::map<std::string, int> ReportCounts(const std::filesystem::path& data) {
+  std::map<std::string, int> counts;
+  for (const auto& row : Query(data / "server" / "lunaveo-server.db", "SELECT kind, COUNT(*) FROM reports GROUP BY kind")) {
+    counts[row[0]] = std::stoi(row[1]);
+  }
+  return counts;
+}
+
+// The server's players after a run on a fresh data folder, as (WeChat id, device id).
+std::vector<std::vector<std::string>> PlayersAfter(const std::string& args, const std::filesystem::path& data) {
+  const CommandRun run = RunLunaveo(args + " --data " + data.string());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  return Query(data / "server" / "lunaveo-server.db", "SELECT IFNULL(wechat_id, ''), IFNULL(udid, '') FROM players");
+}
+
+TEST(PlayHeadless, AFreshInstallGoesThroughTheSplashAndTheWeChatLoginAndReports) {
+  const auto data = FreshFolder();
+  const auto players = PlayersAfter("play --headless --levels 3 --seed 5", data);
+  ASSERT_EQ(players.size(), 1u);
+  EXPECT_FALSE(players[0][0].empty()) << "the player did not log in through WeChat";
+  const auto reports = ReportCounts(data);
+  // Device and login once before the login (user 0) and once after it; the three A/B groups.
+  EXPECT_EQ(reports.count("device") ? reports.at("device") : 0, 2);
+  EXPECT_EQ(reports.count("login") ? reports.at("login") : 0, 2);
+  EXPECT_EQ(reports.count("ab_test") ? reports.at("ab_test") : 0, 3);
+  std::ifstream events(data / "events.log");
+  const std::string log((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("\"Game_enter\""), std::string::npos) << log;
+  std::filesystem::remove_all(data);
+}
+
+TEST(PlayHeadless, GuestFlagKeepsTheGuestLogin) {
+  const auto data = FreshFolder();
+  const auto players = PlayersAfter("play --headless --levels 1 --seed 5 --guest", data);
+  ASSERT_EQ(players.size(), 1u);
+  EXPECT_TRUE(players[0][0].empty());
+  EXPECT_FALSE(players[0][1].empty());
+  std::filesystem::remove_all(data);
+}
+
+TEST(PlayHeadless, RefusesBadLevelCountsWindowSizesAndUnpairedScreenshots) {
   EXPECT_NE(RunLunaveo("play --headless --levels 0").exitCode, 0);
+  for (const char* size : {"540", "x1170", "540x", "0x1170", "540x1170x2", "abcxdef", "540x-3"}) {
+    const CommandRun run = RunLunaveo(std::string("play --frames 1 --size ") + size);
+    EXPECT_EQ(run.exitCode, 2) << size << ": " << run.output;
+  }
+  EXPECT_EQ(RunLunaveo("play --screenshot a.png --screenshot-frame 2 --screenshot b.png").exitCode, 2);
+}
+
+// The window mode writes the frames it was asked for, with no display needed (SDL falls
+// back to its offscreen driver).
+TEST(PlayWindow, WritesTheRequestedScreenshots) {
+  const auto dir = FreshFolder();
+  const auto first = dir / "first.png", second = dir / "second.png";
+  const CommandRun run = RunLunaveo("play --size 270x585 --seed 3 --screenshot " + first.string() +
+                                    " --screenshot-frame 2 --screenshot " + second.string() +
+                                    " --screenshot-frame 40 --data " + (dir / "data").string());
+  if (run.output.find("no window") != std::string::npos) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "no GL ES 3 context here: " << run.output;
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  for (const auto& png : {first, second}) {
+    ASSERT_TRUE(std::filesystem::exists(png)) << run.output;
+    // A PNG's signature, and more than a header's worth of picture.
+    FILE* f = std::fopen(png.string().c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char head[8] = {0};
+    EXPECT_EQ(std::fread(head, 1, 8, f), 8u);
+    std::fclose(f);
+    EXPECT_EQ(head[1], 'P');
+    EXPECT_EQ(head[2], 'N');
+    EXPECT_EQ(head[3], 'G');
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  }
+  EXPECT_NE(run.output.find("renderer gles3"), std::string::npos) << run.output;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -44,6 +44,15 @@ class SqliteStoreTest : public ::testing::Test {
   std::int64_t playerId = 0;
 };
 
+TEST_F(SqliteStoreTest, ChangesAreDurableByDefaultAndNormalOnlyWhenAskedFor) {
+  EXPECT_EQ(static_cast<SqliteStore&>(*store).synchronousMode(), 2);  // FULL
+  store.reset();
+  SqliteOptions normal;
+  normal.fullSync = false;
+  store = OpenSqliteStore(path, normal);
+  EXPECT_EQ(static_cast<SqliteStore&>(*store).synchronousMode(), 1);  // NORMAL
+}
+
 TEST_F(SqliteStoreTest, OlderSchemaIsMigratedAndNewerIsRefused) {
   store.reset();
   // A file left at schema 1: the report table of step 2 is missing until it is migrated.
