@@ -148,6 +148,7 @@ int RunWindow(const WindowPlayOptions& options) {
         engine::DontDestroyOnLoad(demo);
         auto* bot = demo->AddComponent<HeadlessBot>();
         bot->seed = options.play.seed.value_or(std::random_device{}());
+        bot->onScreenOnly = true;
         demo->AddComponent<DemoDriver>()->bot = engine::Ref<HeadlessBot>(bot);
       }
       engine::SceneManager::LoadScene(SplashScene::kName);

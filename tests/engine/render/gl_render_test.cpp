@@ -252,7 +252,8 @@ TEST_F(GlRenderTest, ParticlesDrawAsQuadsAroundTheirSystem) {
   auto* particles = go->AddComponent<engine::ParticleSystem>();
   particles->burstCount = 40;
   particles->startLifetime = 1.0f;
-  particles->startSize = 0.2f;
+  particles->startSize = 0.3f;
+  particles->startSpeed = 2.5f;
   particles->startColor = glm::vec4(1.0f, 0.2f, 0.1f, 1.0f);
   FramePixels f = Frame(10);
   const glm::vec3 c = camera->WorldToScreenPoint(glm::vec3(0, 0, 6));
