@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "client/app/play_session.h"
+#include "tools/lunaveo/embedded_play_server.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ void BM_PlayTenLevels(benchmark::State& state) {
     PlayOptions options;
     options.levels = static_cast<int32_t>(state.range(0));
     options.seed = 7;
+    options.startServer = EmbeddedPlayServer();
     const PlayResult result = PlaySession::Run(options, nullptr);
     if (!result.ok) {
       state.SkipWithError(result.error.c_str());

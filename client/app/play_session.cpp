@@ -1,4 +1,4 @@
-// PlaySession: servers, engine, scenes, bot, and the final agreement check.
+// PlaySession: server addresses, engine, scenes, bot, and the final agreement check.
 #include "client/app/play_session.h"
 
 #include <chrono>
@@ -25,7 +25,6 @@
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
 #include "engine/http/http_client.h"
-#include "server/embedded_server.h"
 
 namespace {
 
@@ -89,27 +88,33 @@ std::string DescribeStall() {
 
 PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void(const LevelResult&)>& onLevel) {
   PlayResult result;
+  if (options.gameServer.empty() && !options.startServer) {
+    result.error = "no game server address given";
+    return result;
+  }
   const auto wallStart = std::chrono::steady_clock::now();
   const std::string dataDir = ResolveDataFolder(options);
   // A folder made for this run alone is removed with it; one the caller named is kept.
   const bool ownsDataDir = options.dataDir.empty() && std::getenv("LUNAVEO_DATA") == nullptr;
 
-  std::unique_ptr<server::EmbeddedServer> embedded;
+  std::unique_ptr<LocalServer> local;
   wire::DeploymentSettings settings = wire::DeploymentSettings::FromProcessEnvironment();
   if (!options.gameServer.empty()) {
     settings.gameServerBaseUrl = options.gameServer;
     settings.reportServerBaseUrl = options.reportServer.empty() ? options.gameServer + "report/" : options.reportServer;
   } else {
-    server::EmbeddedServerOptions serverOptions;
-    serverOptions.dataDir = (std::filesystem::path(dataDir) / "server").string();
-    embedded = std::make_unique<server::EmbeddedServer>(serverOptions);
     std::string error;
-    if (!embedded->Start(&error)) {
+    local = options.startServer({(std::filesystem::path(dataDir) / "server").string(), options.seed}, &error);
+    if (!local) {
       result.error = "the embedded server did not start: " + error;
+      if (ownsDataDir) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+      }
       return result;
     }
-    settings.gameServerBaseUrl = embedded->gameBaseAddress();
-    settings.reportServerBaseUrl = embedded->reportBaseAddress();
+    settings.gameServerBaseUrl = local->gameBaseAddress();
+    settings.reportServerBaseUrl = local->reportBaseAddress();
   }
   settings.dataDir = dataDir;
   wire::DeploymentSettings::SetCurrent(settings);
@@ -186,7 +191,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
 
   engine::HttpClient::Instance().CancelAll();
   StartupController::SetFailureListener(nullptr);
-  if (embedded) embedded->Stop();
+  local.reset();
   if (ownsDataDir) {
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);

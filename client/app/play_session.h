@@ -1,6 +1,8 @@
 // PlaySession: the headless run behind `lunaveo play --headless`.
 //
-// Starts the embedded server unless addresses are given, builds an engine on the virtual
+// Asks its caller to start a server unless addresses are given (the command line starts the
+// reference servers in-process; the client itself never depends on the server's code), builds
+// an engine on the virtual
 // clock, registers the two scenes, logs in as a guest and plays levels with the bot,
 // stepping virtual time as fast as the machine allows while the real loopback answers
 // arrive. At the end it logs in once more and compares what the server holds (balance and
@@ -9,15 +11,34 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+// A server a run starts for itself and stops when it ends; destroying it stops it.
+class LocalServer {
+ public:
+  virtual ~LocalServer() = default;
+  virtual std::string gameBaseAddress() const = 0;    // ends in "/"
+  virtual std::string reportBaseAddress() const = 0;  // ends in "/"
+};
+
+struct LocalServerRequest {
+  std::string dataDir;           // the server's own folder, inside the run's data folder
+  std::optional<uint64_t> seed;  // the run's seed, so the server's draws repeat with it
+};
+
+// Starts a local server, or answers null with the reason in *error.
+using LocalServerStarter =
+    std::function<std::unique_ptr<LocalServer>(const LocalServerRequest& request, std::string* error)>;
+
 struct PlayOptions {
   int32_t levels = 3;
   std::optional<uint64_t> seed;
-  std::string gameServer;    // empty: the embedded server
-  std::string reportServer;  // empty: the embedded server's, or derived from gameServer
+  std::string gameServer;    // empty: a server started by startServer
+  std::string reportServer;  // empty: the started server's, or derived from gameServer
+  LocalServerStarter startServer;  // used only when gameServer is empty
   std::string dataDir;       // empty: LUNAVEO_DATA or a fresh temporary folder
   // Virtual seconds a level may take before the run gives up on it as stuck.
   double maxLevelSeconds = 900.0;

@@ -24,10 +24,10 @@ class LocalPlayer {
   // What the model reaches outside itself; start-up wires these to the device bridge and the
   // SDKs. Unset hooks are skipped (the device id then reads as empty).
   struct Hooks {
-    std::function<std::string()> udid;                         // the device id
-    std::function<void(const std::string&)> setCrashUserId;    // crash reporter's user id
-    std::function<void()> requestConversionData;               // attribution SDK, answer unused
-    std::function<void()> refreshInviteRankConfig;             // invite ranking, after config
+    std::function<std::string()> udid{};                       // the device id
+    std::function<void(const std::string&)> setCrashUserId{};  // crash reporter's user id
+    std::function<void()> requestConversionData{};             // attribution SDK, answer unused
+    std::function<void()> refreshInviteRankConfig{};           // invite ranking, after config
   };
   static void SetHooks(Hooks hooks);
 

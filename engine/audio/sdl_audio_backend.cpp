@@ -93,7 +93,7 @@ class SdlAudioBackend final : public AudioBackend {
  private:
   struct Voice {
     VoiceId id;
-    AudioClipRef clip;
+    AudioClipRef clip{};
     bool loop = false;
     float volume = 1;
     double position = 0;  // in the clip's sample frames

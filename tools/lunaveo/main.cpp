@@ -13,6 +13,7 @@
 
 #include "client/app/play_session.h"
 #include "client/util/format_utils.h"
+#include "tools/lunaveo/embedded_play_server.h"
 #include "tools/lunaveo/window_main.h"
 
 namespace {
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   if (seedOption->count() > 0) options.seed = seed;
   if (options.gameServer.empty()) options.gameServer = EnvOr("LUNAVEO_GAME_SERVER", "");
   if (options.reportServer.empty()) options.reportServer = EnvOr("LUNAVEO_REPORT_SERVER", "");
+  if (options.gameServer.empty()) options.startServer = EmbeddedPlayServer();
   if (!headless) {
     if (!ParseWindowSize(size, window.width, window.height)) {
       std::fprintf(stderr, "lunaveo: --size wants WxH, for example 540x1170\n");

@@ -170,10 +170,12 @@ TEST(ShippedCatalogueTest, GeneratesPlayableLevelsFromPoolIds) {
   ASSERT_TRUE(level);
   for (const auto& s : level->subsectionConfigs) {
     EXPECT_TRUE(Shipped().FindRoadModelConfig(s->roadId)) << s->roadId;
-    if (s->flyers)
+    if (s->flyers) {
       for (const auto& f : *s->flyers) EXPECT_TRUE(Shipped().FindFlyerModelConfig(f->flyerId));
-    if (s->fixities)
+    }
+    if (s->fixities) {
       for (const auto& f : *s->fixities) EXPECT_TRUE(Shipped().FindFixityModelConfig(f->fixityId));
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <glm/trigonometric.hpp>
@@ -223,11 +224,15 @@ TEST_F(SlicingTest, AutoCutCutsAFlyerThatAcceptsNoSwipe) {
 }
 
 TEST_F(SlicingTest, RedPacketCutAddsItsAmountToTheBalance) {
-  const int64_t before = LocalPlayer::GetChips();
+  // The scripted server's answers carry no balance, so the player starts from one of their own.
+  auto balance = std::make_shared<Balance>();
+  balance->chips = 5000;
+  LocalPlayer::UpdateBalance(balance);
+  ASSERT_EQ(LocalPlayer::GetChips(), 5000);
   engine::GameObject* packet = Spawn(Hover(kRedPacket, 0.0f, 0.6f));
   StrokeAt(packet->transform()->position(), 0.0f);
   // The level record's normal red-packet list starts with 300.
-  if (LocalPlayer::balance()) EXPECT_EQ(LocalPlayer::GetChips(), before + 300);
+  EXPECT_EQ(LocalPlayer::GetChips(), 5000 + 300);
   ASSERT_NE(LocalPlayer::rpNormal(), nullptr);
   EXPECT_EQ(LocalPlayer::rpNormal()->size(), 1u) << "the first amount was consumed";
 }

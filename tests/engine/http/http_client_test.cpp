@@ -207,7 +207,7 @@ TEST_F(HttpClientTest, CancelAllSilencesEveryPendingTransfer) {
 TEST_F(HttpClientTest, OnlyHttpSchemesAreFetched) {
   const auto path = std::filesystem::temp_directory_path() / "lunaveo_http_scheme_probe.txt";
   { std::ofstream(path) << "{\"secret\":1}"; }
-  for (const std::string url : {"file://" + path.string(), std::string("ftp://127.0.0.1/x"),
+  for (const std::string& url : {"file://" + path.string(), std::string("ftp://127.0.0.1/x"),
                                 std::string("gopher://127.0.0.1/x")}) {
     auto got = SendAndWait({HttpMethod::Get, url, {}, {}, 5});
     ASSERT_TRUE(got) << url;
