@@ -47,6 +47,47 @@ std::string ResolveDataFolder(const PlayOptions& options) {
   return FreshDataFolder();
 }
 
+}  // namespace
+
+std::unique_ptr<PlayEnvironment> PlayEnvironment::Prepare(const PlayOptions& options, std::string* error) {
+  if (options.gameServer.empty() && !options.startServer) {
+    *error = "no game server address given";
+    return nullptr;
+  }
+  std::unique_ptr<PlayEnvironment> env(new PlayEnvironment());
+  env->dataDir_ = ResolveDataFolder(options);
+  // A folder made for this run alone is removed with it; one the caller named is kept.
+  env->ownsDataDir_ = options.dataDir.empty() && std::getenv("LUNAVEO_DATA") == nullptr;
+
+  wire::DeploymentSettings settings = wire::DeploymentSettings::FromProcessEnvironment();
+  if (!options.gameServer.empty()) {
+    settings.gameServerBaseUrl = options.gameServer;
+    settings.reportServerBaseUrl = options.reportServer.empty() ? options.gameServer + "report/" : options.reportServer;
+  } else {
+    std::string why;
+    env->local_ = options.startServer({(std::filesystem::path(env->dataDir_) / "server").string(), options.seed}, &why);
+    if (!env->local_) {
+      *error = "the embedded server did not start: " + why;
+      return nullptr;
+    }
+    settings.gameServerBaseUrl = env->local_->gameBaseAddress();
+    settings.reportServerBaseUrl = env->local_->reportBaseAddress();
+  }
+  settings.dataDir = env->dataDir_;
+  wire::DeploymentSettings::SetCurrent(settings);
+  return env;
+}
+
+PlayEnvironment::~PlayEnvironment() {
+  local_.reset();
+  if (ownsDataDir_) {
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+  }
+}
+
+namespace {
+
 // Steps frames until `done` holds or `virtualSeconds` of game time passed. A frame with
 // HTTP in flight yields the processor briefly, so the loopback server gets to answer
 // without the run burning virtual time in a tight spin.
@@ -88,36 +129,10 @@ std::string DescribeStall() {
 
 PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void(const LevelResult&)>& onLevel) {
   PlayResult result;
-  if (options.gameServer.empty() && !options.startServer) {
-    result.error = "no game server address given";
-    return result;
-  }
   const auto wallStart = std::chrono::steady_clock::now();
-  const std::string dataDir = ResolveDataFolder(options);
-  // A folder made for this run alone is removed with it; one the caller named is kept.
-  const bool ownsDataDir = options.dataDir.empty() && std::getenv("LUNAVEO_DATA") == nullptr;
-
-  std::unique_ptr<LocalServer> local;
-  wire::DeploymentSettings settings = wire::DeploymentSettings::FromProcessEnvironment();
-  if (!options.gameServer.empty()) {
-    settings.gameServerBaseUrl = options.gameServer;
-    settings.reportServerBaseUrl = options.reportServer.empty() ? options.gameServer + "report/" : options.reportServer;
-  } else {
-    std::string error;
-    local = options.startServer({(std::filesystem::path(dataDir) / "server").string(), options.seed}, &error);
-    if (!local) {
-      result.error = "the embedded server did not start: " + error;
-      if (ownsDataDir) {
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-      }
-      return result;
-    }
-    settings.gameServerBaseUrl = local->gameBaseAddress();
-    settings.reportServerBaseUrl = local->reportBaseAddress();
-  }
-  settings.dataDir = dataDir;
-  wire::DeploymentSettings::SetCurrent(settings);
+  std::unique_ptr<PlayEnvironment> env = PlayEnvironment::Prepare(options, &result.error);
+  if (!env) return result;
+  const std::string& dataDir = env->dataDir();
 
   engine::Engine engine(engine::ClockKind::Virtual);
   if (options.seed) engine::Random::Seed(*options.seed);
@@ -191,11 +206,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
 
   engine::HttpClient::Instance().CancelAll();
   StartupController::SetFailureListener(nullptr);
-  local.reset();
-  if (ownsDataDir) {
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
-  }
+  // The environment outlives the engine: its store closes before the folder goes.
   result.ok = result.error.empty();
   result.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -1,6 +1,6 @@
-// The window mode: the embedded servers (unless addresses are given), a window with the GL
-// renderer and SDL audio, the two scenes, and a frame loop paced by vsync and the engine's
-// target frame rate.
+// The window mode: the run's servers and data folder (as for a headless run), a window with
+// the GL renderer and SDL audio, the two scenes, and a frame loop paced by vsync and the
+// engine's target frame rate.
 //
 // Screenshot runs step the engine's virtual clock by exactly 1/60 s a frame, so frame N
 // shows the same moment of play on any machine, however fast it draws; interactive runs
@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <thread>
@@ -19,7 +18,6 @@
 #include "client/app/lunaveo_app.h"
 #include "client/app/splash_scene.h"
 #include "client/game/game_controller.h"
-#include "client/net/wire/deployment_settings.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -32,7 +30,6 @@
 #include "engine/render/game_window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/render_system.h"
-#include "server/embedded_server.h"
 
 namespace {
 
@@ -86,44 +83,18 @@ int RunWindow(const WindowPlayOptions& options) {
   int64_t lastFrame = options.frames;
   for (int64_t f : options.screenshotFrames) lastFrame = std::max(lastFrame, f);
 
-  std::string dataDir = options.play.dataDir;
-  if (dataDir.empty()) {
-    if (const char* env = std::getenv("LUNAVEO_DATA"); env != nullptr && *env != '\0') dataDir = env;
+  std::string error;
+  std::unique_ptr<PlayEnvironment> env = PlayEnvironment::Prepare(options.play, &error);
+  if (!env) {
+    std::fprintf(stderr, "lunaveo: %s\n", error.c_str());
+    return 1;
   }
-  const bool ownsDataDir = dataDir.empty();
-  if (ownsDataDir) {
-    std::random_device rd;
-    dataDir = (std::filesystem::temp_directory_path() / ("lunaveo-window-" + std::to_string(rd()))).string();
-    std::filesystem::create_directories(dataDir);
-  }
-
-  std::unique_ptr<server::EmbeddedServer> embedded;
-  wire::DeploymentSettings settings = wire::DeploymentSettings::FromProcessEnvironment();
-  if (!options.play.gameServer.empty()) {
-    settings.gameServerBaseUrl = options.play.gameServer;
-    settings.reportServerBaseUrl =
-        options.play.reportServer.empty() ? options.play.gameServer + "report/" : options.play.reportServer;
-  } else {
-    server::EmbeddedServerOptions serverOptions;
-    serverOptions.dataDir = (std::filesystem::path(dataDir) / "server").string();
-    embedded = std::make_unique<server::EmbeddedServer>(serverOptions);
-    std::string error;
-    if (!embedded->Start(&error)) {
-      std::fprintf(stderr, "lunaveo: the embedded server did not start: %s\n", error.c_str());
-      return 1;
-    }
-    settings.gameServerBaseUrl = embedded->gameBaseAddress();
-    settings.reportServerBaseUrl = embedded->reportBaseAddress();
-  }
-  settings.dataDir = dataDir;
-  wire::DeploymentSettings::SetCurrent(settings);
 
   int exitCode = 0;
   {
     engine::WindowOptions windowOptions;
     windowOptions.width = options.width;
     windowOptions.height = options.height;
-    std::string error;
     auto window = engine::GameWindow::Open(windowOptions, &error);
     std::unique_ptr<engine::GlRenderer> renderer = window ? engine::GlRenderer::Create() : nullptr;
     if (!window || !renderer) {
@@ -139,7 +110,7 @@ int RunWindow(const WindowPlayOptions& options) {
       engine::RenderSystem& render = engine.GetSubsystem<engine::RenderSystem>();
       render.SetRenderer(std::move(renderer));
       if (auto audio = engine::CreateSdlAudioBackend()) engine::AudioBackend::Install(std::move(audio));
-      LunaveoApp::Initialise(dataDir);
+      LunaveoApp::Initialise(env->dataDir());
 
       std::string failure;
       StartupController::SetFailureListener([&failure](const std::string& why) { failure = why; });
@@ -195,11 +166,6 @@ int RunWindow(const WindowPlayOptions& options) {
       StartupController::SetFailureListener(nullptr);
       engine::AudioBackend::Install(nullptr);
     }
-  }
-  if (embedded) embedded->Stop();
-  if (ownsDataDir) {
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
   }
   return exitCode;
 }
