@@ -14,6 +14,7 @@ packages=(
   libcgal-dev libgmp-dev libmpfr-dev
   zbar-tools wrk nginx-light mesa-utils
   libglib2.0-dev  # platform layer: the desktop notification service over D-Bus (GIO)
+  librsvg2-dev libcairo2-dev  # window build: the UI art (SVG) rasterised into its sprite atlas
 )
 
 sudo_cmd=()

@@ -369,4 +369,28 @@ TEST_F(GlRenderTest, SpritesOfOnePageAndTextsShareDrawCalls) {
   EXPECT_FALSE(IsRed(f.At(10, 20)));
 }
 
+// The build's art atlas: each sprite draws its own part of the shared texture, so a heart
+// is red in its middle and clear at its corners, and a sliced button keeps its rounded ends.
+TEST_F(GlRenderTest, ArtAtlasSpritesDrawTheirOwnPartOfTheAtlas) {
+  engine::SpriteAtlas::LoadDefault();
+  auto heart = engine::SpriteAtlas::Get("heart");
+  ASSERT_NE(heart, nullptr);
+  ASSERT_GT(heart->textureSize.x, 0) << "the art atlas was not built";
+  engine::GameObject* canvas = MakeCanvas();
+  MakeImage(canvas, glm::vec2(0), glm::vec2(kWidth, kHeight), glm::vec4(1));
+  engine::Image* h = MakeImage(canvas, glm::vec2(40, 400), glm::vec2(192, 176), glm::vec4(1));
+  h->SetSprite("heart");
+  engine::Image* button = MakeImage(canvas, glm::vec2(20, 100), glm::vec2(320, 96), glm::vec4(1));
+  button->SetSprite("button_gold");
+  button->SetType(engine::Image::Type::Sliced);
+  const FramePixels f = Frame();
+  EXPECT_TRUE(IsRed(f.At(40 + 96 - 20, 400 + 88 - 10))) << "the heart's body";
+  EXPECT_TRUE(IsWhite(f.At(42, 402))) << "the heart's picture is clear at its corner";
+  EXPECT_TRUE(IsWhite(f.At(136, 402 + 170))) << "the notch between the lobes";
+  auto gold = [](Pixel p) { return p.r > 200 && p.g > 140 && p.b < 110; };
+  EXPECT_TRUE(gold(f.At(180, 140))) << "the stretched middle of the button";
+  EXPECT_TRUE(gold(f.At(40, 140))) << "its rounded end";
+  EXPECT_TRUE(IsWhite(f.At(22, 102))) << "the corner outside the rounding";
+}
+
 }  // namespace
