@@ -65,6 +65,16 @@ float MeanLuma(const FramePixels& f, int x0, int y0, int x1, int y1) {
   return n ? static_cast<float>(sum / n) : 0;
 }
 
+// An overlay that leaves a rectangle undrawn, as a guide's spotlight does.
+class HoledImage : public engine::Behaviour<HoledImage, engine::Image> {
+ public:
+  bool HoleRect(engine::Rect& out) const override {
+    out = hole;
+    return true;
+  }
+  engine::Rect hole;
+};
+
 class GlRenderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -391,6 +401,22 @@ TEST_F(GlRenderTest, ArtAtlasSpritesDrawTheirOwnPartOfTheAtlas) {
   EXPECT_TRUE(gold(f.At(180, 140))) << "the stretched middle of the button";
   EXPECT_TRUE(gold(f.At(40, 140))) << "its rounded end";
   EXPECT_TRUE(IsWhite(f.At(22, 102))) << "the corner outside the rounding";
+}
+
+TEST_F(GlRenderTest, AHoledOverlayDimsEverythingButItsHole) {
+  engine::GameObject* canvas = MakeCanvas();
+  MakeImage(canvas, glm::vec2(0), glm::vec2(kWidth, kHeight), glm::vec4(1));
+  auto* rt = MakeRect(canvas, glm::vec2(0), glm::vec2(kWidth, kHeight));
+  auto* overlay = rt->gameObject()->AddComponent<HoledImage>();
+  overlay->SetColor(glm::vec4(0, 0, 0, 0.7f));
+  overlay->hole = engine::Rect(100, 200, 80, 60);
+  // Drawn after the overlay, unaffected by its hole.
+  MakeImage(canvas, glm::vec2(300, 20), glm::vec2(40, 40), glm::vec4(0.9f, 0.1f, 0.1f, 1));
+  const FramePixels f = Frame();
+  EXPECT_EQ(Count(f, 100, 200, 180, 260, IsWhite), 80 * 60) << "the hole shows what lies under it";
+  EXPECT_EQ(Count(f, 0, 0, kWidth, kHeight, IsWhite), 80 * 60) << "everything else is dimmed";
+  EXPECT_LT(MeanLuma(f, 0, 300, kWidth, kHeight), 90);
+  EXPECT_EQ(Count(f, 300, 20, 340, 60, IsRed), 1600);
 }
 
 }  // namespace
