@@ -21,6 +21,8 @@ void LinePainter::Awake() {
   if (!lineRenderer || lineRenderer->transform()->parent() != transform()) {
     engine::GameObject* trail = engine::GameObject::Create("Trail", gameObject());
     auto* line = trail->AddComponent<engine::LineRenderer>();
+    // The blade is the finger's: it shows over whatever it crosses.
+    line->alwaysOnTop = true;
     line->style.startWidth = 0.0f;
     line->style.endWidth = 2.0f * kTrailHalfWidth;
     line->style.startColor = glm::vec4(0.75f, 0.9f, 1.0f, 0.0f);

@@ -262,6 +262,8 @@ struct GlRenderer::State {
   std::vector<SceneVertex> blendVertices;
   std::vector<uint32_t> blendIndices;
   std::vector<Transparent> blendDraws;
+  std::vector<SceneVertex> overlayVertices;
+  std::vector<uint32_t> overlayIndices;
   bool sceneFlushed = false;
 
   // UI stream of the open frame: pending vertices that share one draw.
@@ -423,10 +425,10 @@ struct GlRenderer::State {
     if (positions.empty()) return;
     const auto& colors = mesh.colors();
     const glm::vec4 tint = draw.material ? draw.material->color() : glm::vec4(1.0f);
-    const bool blended = draw.unlit || tint.a < 0.999f ||
-                         std::any_of(colors.begin(), colors.end(), [](const glm::vec4& c) { return c.a < 0.999f; });
-    auto& vertices = blended ? blendVertices : opaqueVertices;
-    auto& indices = blended ? blendIndices : opaqueIndices;
+    const bool blended = !draw.overlay && (draw.unlit || tint.a < 0.999f ||
+                         std::any_of(colors.begin(), colors.end(), [](const glm::vec4& c) { return c.a < 0.999f; }));
+    auto& vertices = draw.overlay ? overlayVertices : blended ? blendVertices : opaqueVertices;
+    auto& indices = draw.overlay ? overlayIndices : blended ? blendIndices : opaqueIndices;
     const size_t firstVertex = vertices.size(), firstIndex = indices.size();
     const auto base = static_cast<uint32_t>(firstVertex);
     const float lit = draw.unlit ? 0.0f : 1.0f;
@@ -508,6 +510,11 @@ struct GlRenderer::State {
       glDepthMask(GL_TRUE);
     }
     glDisable(GL_DEPTH_TEST);
+    if (!overlayIndices.empty()) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      DrawStream(overlayVertices, overlayIndices);
+    }
   }
 
   // ---- UI ----
@@ -679,6 +686,8 @@ void GlRenderer::BeginFrame(const FrameView& view) {
   s.blendVertices.clear();
   s.blendIndices.clear();
   s.blendDraws.clear();
+  s.overlayVertices.clear();
+  s.overlayIndices.clear();
   s.uiVertices.clear();
   s.uiIndices.clear();
   s.pendingSprite = 0;
@@ -704,6 +713,8 @@ void GlRenderer::DrawMesh(const MeshDraw& draw) {
     s_->blendVertices.clear();
     s_->blendIndices.clear();
     s_->blendDraws.clear();
+    s_->overlayVertices.clear();
+    s_->overlayIndices.clear();
   }
   s_->AppendScene(draw);
 }
