@@ -24,12 +24,12 @@
 #include "engine/core/transform.h"
 #include "engine/input/input_injector.h"
 #include "engine/mesh/mesh_renderer.h"
-#include "engine/render/game_window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "scene_fixture.h"
+#include "tests/support/test_window.h"
 
 namespace {
 
@@ -51,22 +51,9 @@ struct Box {
 
 class WindowSceneTest : public GameSceneTest {
  protected:
-  static void SetUpTestSuite() {
-    engine::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.vsync = false;
-    std::string error;
-    window_ = engine::GameWindow::Open(options, &error).release();
-    if (!window_) skipReason_ = new std::string(error);
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!window_) GTEST_SKIP() << "no GL ES 3 context: " << *skipReason_;
+    std::string whyNot;
+    if (testwindow::Shared(kWidth, kHeight, &whyNot) == nullptr) GTEST_SKIP() << "no GL ES 3 context: " << whyNot;
     GameSceneTest::SetUp();
     engine::Screen::SetResolution(kWidth, kHeight);
   }
@@ -121,8 +108,6 @@ class WindowSceneTest : public GameSceneTest {
     return apple;
   }
 
-  static inline engine::GameWindow* window_ = nullptr;
-  static inline std::string* skipReason_ = nullptr;
   engine::GlRenderer* gl_ = nullptr;
 };
 

@@ -16,7 +16,6 @@
 #include "engine/mesh/mesh_shapes.h"
 #include "engine/mesh/mesh_slicer.h"
 #include "engine/render/font.h"
-#include "engine/render/game_window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
@@ -32,6 +31,8 @@
 
 #include <functional>
 #include <memory>
+
+#include "tests/support/test_window.h"
 
 namespace {
 
@@ -77,22 +78,9 @@ class HoledImage : public engine::Behaviour<HoledImage, engine::Image> {
 
 class GlRenderTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    engine::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.vsync = false;
-    window_ = engine::GameWindow::Open(options, &error).release();
-    if (!window_) skipReason_ = new std::string(error);
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!window_) GTEST_SKIP() << "no GL ES 3 context: " << *skipReason_;
+    std::string whyNot;
+    if (testwindow::Shared(kWidth, kHeight, &whyNot) == nullptr) GTEST_SKIP() << "no GL ES 3 context: " << whyNot;
     engine_ = std::make_unique<engine::Engine>(engine::ClockKind::Virtual);
     engine::Screen::SetResolution(kWidth, kHeight);
     auto renderer = engine::GlRenderer::Create();
@@ -153,14 +141,10 @@ class GlRenderTest : public ::testing::Test {
     return f;
   }
 
-  static engine::GameWindow* window_;
-  static std::string* skipReason_;
   std::unique_ptr<engine::Engine> engine_;
   engine::GlRenderer* gl_ = nullptr;
 };
 
-engine::GameWindow* GlRenderTest::window_ = nullptr;
-std::string* GlRenderTest::skipReason_ = nullptr;
 
 TEST_F(GlRenderTest, SkyFillsTheViewAndALitMeshShowsItsColourInsideItsProjectedBounds) {
   engine::Camera* camera = MakeCamera();
