@@ -571,9 +571,12 @@ struct GlRenderer::State {
 
   // Appends a glyph batch's quads with their atlas coordinates; false when the atlas had
   // to start over part-way, so earlier glyphs of the batch point at wiped cells.
-  bool AppendGlyphs(const UIDrawBatch& batch, const Font& font) {
+  bool AppendGlyphs(const UIDrawBatch& batch, const Font& regular) {
     const int generation = fontAtlas.generation();
-    const float emBox = font.Ascender(1.0f) - font.Descender(1.0f);
+    // Bold glyphs come from the face's bold sibling where one is loaded.
+    std::shared_ptr<Font> boldFace = Font::FindLoaded(regular.family() + ":Bold");
+    const Font& bold = boldFace ? *boldFace : regular;
+    const float emBox = regular.Ascender(1.0f) - regular.Descender(1.0f);
     const float atlas = static_cast<float>(fontAtlas.size());
     const auto base = static_cast<uint32_t>(uiVertices.size());
     const size_t quads = batch.vertices.size() / 4;
@@ -582,14 +585,16 @@ struct GlRenderer::State {
       const float height = std::abs(v[1].position.y - v[0].position.y);
       const int px = static_cast<int>(std::lround(height / std::max(emBox, 1e-3f)));
       const auto code = static_cast<char32_t>(std::floor(v[0].uv.x));
-      const GlyphCell* cell = fontAtlas.Find(font, code, px);
+      const bool isBold = v[0].uv.y >= 1.5f;
+      const GlyphCell* cell = fontAtlas.Find(isBold ? bold : regular, code, px);
       if (fontAtlas.generation() != generation) return false;
       for (int k = 0; k < 4; ++k) {
         GpuVertex g{glm::vec2(v[k].position), v[k].color, glm::vec2(0), 2};
         if (cell != nullptr) {
           const float frac = v[k].uv.x - std::floor(v[0].uv.x);
+          const float up = isBold ? v[k].uv.y - 2.0f : v[k].uv.y;
           g.uv = glm::vec2((cell->x + frac * cell->advance) / atlas,
-                           (cell->y + (1.0f - v[k].uv.y) * cell->boxHeight) / atlas);
+                           (cell->y + (1.0f - up) * cell->boxHeight) / atlas);
         } else {
           g.color.a = 0;
         }

@@ -26,8 +26,8 @@ class ParticleSystem : public Behaviour<ParticleSystem> {
   int burstCount = 10;
   float emissionRate = 0;  // particles per second while emitting
   bool useUnscaledTime = false;
-  float startSpeed = 0.9f;   // units per second
-  float startSize = 0.035f;  // spark size, units
+  float startSpeed = 0.35f;  // units per second
+  float startSize = 0.025f;  // spark size, units
   glm::vec4 startColor{1.0f, 0.82f, 0.25f, 1.0f};
   float gravityModifier = 0;  // multiples of 9.81 downwards
 

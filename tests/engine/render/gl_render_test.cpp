@@ -403,4 +403,26 @@ TEST_F(GlRenderTest, AHoledOverlayDimsEverythingButItsHole) {
   EXPECT_EQ(Count(f, 300, 20, 340, 60, IsRed), 1600);
 }
 
+// The rich-text subset reaches the pixels: bold glyphs are drawn from the bold face (more
+// ink than the regular one), a coloured run in its colour.
+TEST_F(GlRenderTest, RichTextRunsDrawBoldAndColouredGlyphs) {
+  engine::GameObject* canvas = MakeCanvas();
+  MakeImage(canvas, glm::vec2(0), glm::vec2(kWidth, kHeight), glm::vec4(1));
+  auto* text = MakeRect(canvas, glm::vec2(40, 300), glm::vec2(280, 80))->gameObject()->AddComponent<engine::Text>();
+  text->SetFontSize(60);
+  text->SetColor(glm::vec4(0, 0, 0, 1));
+  auto ink = [&](const std::string& s) {
+    text->SetText(s);
+    return Count(Frame(), 40, 300, 100, 380, IsDark);
+  };
+  const int regular = ink("红包");
+  const int bold = ink("<b>红</b>包");
+  EXPECT_GT(regular, 300);
+  EXPECT_GT(bold, regular * 23 / 20) << "bold " << bold << " vs regular " << regular;
+  text->SetText("红<color=#FF0000>包</color>");
+  const FramePixels f = Frame();
+  EXPECT_EQ(Count(f, 40, 300, 100, 380, IsRed), 0) << "the first glyph keeps the text's colour";
+  EXPECT_GT(Count(f, 100, 300, 160, 380, IsRed), 100) << "the coloured run is red";
+}
+
 }  // namespace
