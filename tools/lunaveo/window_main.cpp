@@ -2,9 +2,9 @@
 // the GL renderer and SDL audio, the two scenes, and a frame loop paced by vsync and the
 // engine's target frame rate.
 //
-// Screenshot runs step the engine's virtual clock by exactly 1/60 s a frame, so frame N
-// shows the same moment of play on any machine, however fast it draws; interactive runs
-// use the real clock.
+// Screenshot runs step the engine's virtual clock by exactly 1/60 s a frame and let no frame
+// pass while a server answer is on its way, so frame N shows the same moment of play on any
+// machine, however fast it draws; interactive runs use the real clock.
 #include "tools/lunaveo/window_main.h"
 
 #include <chrono>
@@ -21,6 +21,7 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/main_thread.h"
 #include "engine/core/object_ops.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
@@ -133,8 +134,13 @@ int RunWindow(const WindowPlayOptions& options) {
           break;
         }
         if (scripted) {
-          // Give the loopback server a moment while a request is out, as the headless run does.
-          if (engine::HttpClient::Instance().Pending() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          // Frame N must show the same moment of play however fast the server answers: a
+          // frame waits (in real time) until every request out has its answer queued.
+          const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (engine::HttpClient::Instance().Pending() > engine::MainThread::pendingCount() &&
+                 std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
           engine.Step(kFrame);
         } else {
           engine.RunFrame();
