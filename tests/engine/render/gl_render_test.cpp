@@ -425,4 +425,25 @@ TEST_F(GlRenderTest, RichTextRunsDrawBoldAndColouredGlyphs) {
   EXPECT_GT(Count(f, 100, 300, 160, 380, IsRed), 100) << "the coloured run is red";
 }
 
+// Canvases draw by sorting order, not by when they were made; a nested canvas that
+// overrides the sorting leaves its parent's place.
+TEST_F(GlRenderTest, CanvasesDrawInSortingOrder) {
+  engine::GameObject* top = MakeCanvas();
+  top->GetComponent<engine::Canvas>()->SetSortingOrder(5);
+  MakeImage(top, glm::vec2(0), glm::vec2(kWidth / 2, kHeight), glm::vec4(0.9f, 0.1f, 0.1f, 1));
+  engine::GameObject* bottom = MakeCanvas();
+  bottom->GetComponent<engine::Canvas>()->SetSortingOrder(1);
+  MakeImage(bottom, glm::vec2(0), glm::vec2(kWidth, kHeight), glm::vec4(1));
+  // Inside the lower canvas, a nested one above everything.
+  engine::GameObject* nested = MakeRect(bottom, glm::vec2(0), glm::vec2(kWidth, kHeight))->gameObject();
+  auto* nestedCanvas = nested->AddComponent<engine::Canvas>();
+  nestedCanvas->SetOverrideSorting(true);
+  nestedCanvas->SetSortingOrder(9);
+  MakeImage(nested, glm::vec2(0, 0), glm::vec2(60, 60), glm::vec4(0, 0, 0, 1));
+  const FramePixels f = Frame();
+  EXPECT_TRUE(IsRed(f.At(100, 300))) << "the higher order draws over the lower";
+  EXPECT_TRUE(IsWhite(f.At(300, 300)));
+  EXPECT_TRUE(IsDark(f.At(30, 30))) << "the overriding nested canvas draws over both";
+}
+
 }  // namespace
