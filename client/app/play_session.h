@@ -2,8 +2,9 @@
 //
 // Asks its caller to start a server unless addresses are given (the command line starts the
 // reference servers in-process; the client itself never depends on the server's code), builds
-// an engine on the virtual
-// clock, registers the two scenes, logs in as a guest and plays levels with the bot,
+// an engine on the virtual clock, registers the two scenes, goes through the splash (the bot
+// ticks consent and logs in through WeChat, or a guest login comes first with --guest) and
+// plays levels with the bot,
 // stepping virtual time as fast as the machine allows while the real loopback answers
 // arrive. At the end it logs in once more and compares what the server holds (balance and
 // level) with the client's mirror, so a run only passes when both sides agree.
@@ -40,6 +41,8 @@ struct PlayOptions {
   std::string reportServer;  // empty: the started server's, or derived from gameServer
   LocalServerStarter startServer;  // used only when gameServer is empty
   std::string dataDir;       // empty: LUNAVEO_DATA or a fresh temporary folder
+  // Log in as a guest instead of through WeChat on the splash.
+  bool guest = false;
   // Virtual seconds a level may take before the run gives up on it as stuck.
   double maxLevelSeconds = 900.0;
   // Virtual seconds the start-up (login and configuration) may take.
@@ -62,33 +65,19 @@ struct PlayResult {
   int32_t mirrorLevel = 0;
   int64_t serverBalance = -1;
   int32_t serverLevel = -1;
+  // What the client itself counted as paid, 1/10000 yuan: the red packets its cuts showed
+  // and the life videos' red packets. Set against the server's ledger by the network tests.
+  int64_t paidCuts = 0;
+  int64_t paidVideos = 0;
   double wallSeconds = 0;
   int64_t frames = 0;
-};
-
-// The data folder and servers of one run, from its options: the folder named (or
-// LUNAVEO_DATA, or a fresh temporary one), and the given server addresses or a local server
-// started in it, written into the deployment settings. When it goes, the local server stops
-// and a folder made for this run alone is removed.
-class PlayEnvironment {
- public:
-  // Nullptr with *error set when no server address is given and none could be started.
-  static std::unique_ptr<PlayEnvironment> Prepare(const PlayOptions& options, std::string* error);
-  ~PlayEnvironment();
-  PlayEnvironment(const PlayEnvironment&) = delete;
-  PlayEnvironment& operator=(const PlayEnvironment&) = delete;
-
-  const std::string& dataDir() const { return dataDir_; }
-
- private:
-  PlayEnvironment() = default;
-  std::string dataDir_;
-  bool ownsDataDir_ = false;
-  std::unique_ptr<LocalServer> local_;
 };
 
 class PlaySession {
  public:
   // Runs the whole session; `onLevel` hears of every finished level as it happens.
   static PlayResult Run(const PlayOptions& options, const std::function<void(const LevelResult&)>& onLevel);
+
+  // The run's data folder: the one the options name, LUNAVEO_DATA, or a fresh temporary one.
+  static std::string DataFolder(const PlayOptions& options);
 };

@@ -30,17 +30,6 @@ class ExactlyOnceTest : public ServerTest {
     return login->data->user_id;
   }
 
-  // The exact bytes the client would resend after a lost answer.
-  struct Signed {
-    std::string body;
-    httplib::Headers headers;
-  };
-  Signed Sign(TestClient& client, wire::ParamMap params) {
-    wire::RequestSigner::AddServerCommonParams(params, "com.lunaveo.game", now.load(), 100, client.udid());
-    wire::RequestSigner::ServerSignature(client.authorization, params, TestClient::settings().authKey);
-    return {wire::UrlCodec::EncodeForm(params), {{"authorization", client.authorization}}};
-  }
-
   // Sends every request at once, each over a connection of its own; the answers in order.
   std::vector<Reply> SendAtOnce(const std::string& path, const std::string& udid, const std::vector<Signed>& requests) {
     std::vector<Reply> answers(requests.size());
@@ -150,6 +139,19 @@ TEST_F(ExactlyOnceTest, TheSameClaimSignedWithTheOlderTokenIsTheSameClaim) {
   ASSERT_NE(again.body, claim.body);
   EXPECT_EQ(client->Send("api/packet/normal", again.body, again.headers).code(), 0);
   EXPECT_EQ(LedgerRows(user, "bubble_normal"), 1u);
+}
+
+TEST_F(ExactlyOnceTest, AReportToTheGameServerSentAgainIsStoredOnce) {
+  auto client = NewClient("device-fraud-report");
+  ASSERT_EQ(client->GuestLogin().code(), 0);
+  Signed report = Sign(*client, {{"type", "1"}, {"token", "risk-token"}});
+  for (const std::string& body : {report.body, report.body, report.body + "&"}) {
+    EXPECT_EQ(client->Send("api/anti/fraud", body, report.headers).code(), 0);
+  }
+  EXPECT_EQ(db().CountReports("anti/fraud"), 1);
+  now += 1;  // the next report is another
+  EXPECT_EQ(client->Call("api/anti/fraud", {{"type", "1"}, {"token", "risk-token"}}).code(), 0);
+  EXPECT_EQ(db().CountReports("anti/fraud"), 2);
 }
 
 TEST_F(ExactlyOnceTest, NextLevelStartInTheSameSecondIsANewRequestButItsRetryIsNot) {

@@ -196,6 +196,10 @@ TEST_F(RequestChecksTest, NamesAndValuesThatAreNotUtf8AreRefusedWith1002OnEveryP
       expect1002(client->Call(path, {{"udid", std::string("device-checks") + bad}}), what + " as a value");
     }
   }
+  // Text that needs escaping in the answer is echoed as text.
+  for (const char* path : {"api/configs", "api/user/guest"}) {
+    expect1002(client->Call(path, {{"name\x01\"\\\n", "1"}}), std::string(path) + " control characters");
+  }
   // The upgrade check reads its query string.
   wire::ParamMap query = {{"udid", "caf\xE9"}};
   wire::RequestSigner::AddServerCommonParams(query, "com.lunaveo.game", now.load(), 100, "device-checks");
@@ -210,6 +214,9 @@ TEST_F(RequestChecksTest, NamesAndValuesThatAreNotUtf8AreRefusedWith1002OnEveryP
   // Text that is UTF-8, Chinese included, is taken as it is.
   auto login = TestClient::LoginParams();
   login["device_info"] = "小米 14";
+  EXPECT_EQ(client->Call("api/user/guest", login).code(), 0);
+  login["device_info"] = std::string("nul\0inside", 10);  // U+0000 is text as well
+  now += 1;
   EXPECT_EQ(client->Call("api/user/guest", login).code(), 0);
 
   // The report server checks the same before it reads a name.

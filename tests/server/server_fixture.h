@@ -52,7 +52,9 @@ class ServerTest : public ::testing::Test {
     options.dataDir = dataDir_.string();
     options.configFile = configFile;
     options.ioThreads = 4;
+    options.metricsPort = 0;
     options.developmentWechat = developmentWechat;
+    options.housekeepingPeriod = housekeepingPeriod;
     options.clock = [this] { return now.load(); };
     server_ = std::make_unique<EmbeddedServer>(options);
     std::string error;
@@ -69,7 +71,19 @@ class ServerTest : public ::testing::Test {
     return *db_;
   }
 
+  // The exact bytes the client would resend after a lost answer.
+  struct Signed {
+    std::string body;
+    httplib::Headers headers;
+  };
+  Signed Sign(TestClient& client, wire::ParamMap params) {
+    wire::RequestSigner::AddServerCommonParams(params, "com.lunaveo.game", now.load(), 100, client.udid());
+    wire::RequestSigner::ServerSignature(client.authorization, params, TestClient::settings().authKey);
+    return {wire::UrlCodec::EncodeForm(params), {{"authorization", client.authorization}}};
+  }
+
   bool developmentWechat = true;  // the test codes log in, as on a development machine
+  std::chrono::milliseconds housekeepingPeriod{1000};
   std::atomic<std::int64_t> now{1766448000};  // 2025-12-23 00:00 UTC
   std::filesystem::path dataDir_;
   std::filesystem::path rulesFile_;

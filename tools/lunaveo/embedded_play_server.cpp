@@ -23,6 +23,7 @@ LocalServerStarter EmbeddedPlayServer() {
   return [](const LocalServerRequest& request, std::string* error) -> std::unique_ptr<LocalServer> {
     server::EmbeddedServerOptions options;
     options.dataDir = request.dataDir;
+    options.developmentWechat = true;  // a local run, keys and codes of development
     auto local = std::make_unique<EmbeddedLocalServer>(std::move(options));
     if (!local->Start(error)) return nullptr;
     return local;

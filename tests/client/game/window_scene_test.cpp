@@ -158,6 +158,9 @@ TEST_F(WindowSceneTest, ASwipeLeavesTwoPiecesWhereTheFlyerWasAndATrailAlongTheSt
   BuildScene(LevelRecord({1}));
   controller()->gameStarted = true;  // the prompt was tapped, and goes
   for (auto* tap : engine::FindObjectsOfType<TapToPlay>()) tap->gameObject()->SetActive(false);
+  StepFrames(1);
+  // The road's own red (kerbs, lanterns) is there before the apple: only new red counts.
+  const engine::FramePixels before = Capture();
   engine::GameObject* apple = HoveringApple();
   const Box whole = ProjectedBounds(apple);
   // A horizontal stroke through the apple's middle, one segment a frame, the finger held
@@ -188,8 +191,17 @@ TEST_F(WindowSceneTest, ASwipeLeavesTwoPiecesWhereTheFlyerWasAndATrailAlongTheSt
   // in two parts: red rows above and below a band of rows through the cut with none.
   const int room = 40;
   const Box near{whole.x0 - room, whole.y0 - room, whole.x1 + room, whole.y1 + room};
-  EXPECT_EQ(Count(f, near, IsAppleRed), Count(f, Box{0, 0, kWidth, kHeight}, IsAppleRed));
-  auto redInRow = [&](int y) { return Count(f, Box{whole.x0, y, whole.x1, y + 1}, IsAppleRed); };
+  auto newRed = [&](const Box& b) {
+    int n = 0;
+    for (int y = std::max(b.y0, 0); y < std::min(b.y1, kHeight); ++y) {
+      for (int x = std::max(b.x0, 0); x < std::min(b.x1, kWidth); ++x) {
+        n += IsAppleRed(f.At(x, y)) && !IsAppleRed(before.At(x, y)) ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  EXPECT_EQ(newRed(near), newRed(Box{0, 0, kWidth, kHeight}));
+  auto redInRow = [&](int y) { return newRed(Box{whole.x0, y, whole.x1, y + 1}); };
   const int cutRow = static_cast<int>(middle.y);
   int gapLow = cutRow, gapHigh = cutRow;
   while (gapLow > near.y0 && redInRow(gapLow) == 0) --gapLow;
