@@ -33,6 +33,12 @@ class GameWindowTest : public ::testing::Test {
     if (window_ == nullptr) GTEST_SKIP() << "no window: " << whyNot;
     engine_ = std::make_unique<engine::Engine>(engine::ClockKind::Virtual);
     engine::Screen::SetResolution(window_->width(), window_->height());
+    // Under a real X server the window's own events (mapping, the pointer entering) arrive
+    // a moment after it opens; let them come and drop them, so only the test's events count.
+    for (int i = 0; i < 5; ++i) {
+      SDL_PumpEvents();
+      SDL_Delay(10);
+    }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 
