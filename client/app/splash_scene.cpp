@@ -2,6 +2,8 @@
 #include "client/app/splash_scene.h"
 
 #include "client/app/game_scene.h"
+#include "client/ads/advertising_manager.h"
+#include "client/startup/sdk_manager.h"
 #include "client/net/api_manager.h"
 #include "client/player/local_player.h"
 #include "engine/core/game_object.h"
@@ -13,6 +15,25 @@ std::function<void(const std::string&)>& FailureListener() {
   static std::function<void(const std::string&)> listener;
   return listener;
 }
+
+// The placements of the player's test group of each ad kind ("video", "inter", ...).
+AdUnits AdUnitsOf(const std::shared_ptr<ConfigBean>& config) {
+  AdUnits units;
+  if (!config || !config->ad_unit) return units;
+  auto unit = [&](const char* kind) -> std::string {
+    auto it = config->ad_unit->find(kind);
+    if (it == config->ad_unit->end()) return {};
+    auto custom = it->second.find("custom");
+    if (custom == it->second.end() || !custom->second) return {};
+    return custom->second->GetAdUnit(LocalPlayer::GetABTestGroup(kind));
+  };
+  units.video = unit("video");
+  units.inter = unit("inter");
+  units.interFull = unit("inter_full");
+  units.native = unit("native");
+  return units;
+}
+
 }  // namespace
 
 void StartupController::SetFailureListener(std::function<void(const std::string&)> listener) {
@@ -25,6 +46,7 @@ void StartupController::Fail(const std::string& why) {
 }
 
 void StartupController::Start() {
+  SdkManager::Init();
   engine::Ref<StartupController> self(this);
   ApiManager::Login([self](std::shared_ptr<LoginBean> login) {
     if (self) self->OnLogin(login != nullptr);
@@ -47,6 +69,7 @@ void StartupController::OnConfig(bool ok) {
     Fail("the game server sent no configuration");
     return;
   }
+  AdvertisingManager::Instance()->LoadAdUnits(AdUnitsOf(LocalPlayer::configBean()));
   engine::SceneManager::LoadSceneAsync(GameScene::kName);
 }
 
