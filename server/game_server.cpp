@@ -310,6 +310,7 @@ GameServer::PreparedCommit GameServer::PrepareCommit(Call& call) {
     row.chips += payment.amount;
   }
   change.tokens = call.tokens;
+  change.reports = call.reports;
   prepared.memoBody = Envelope(codes::kOk, "", &call);
   ReplyMemo memo;
   memo.key = call.memoKey;

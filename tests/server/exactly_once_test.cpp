@@ -28,23 +28,6 @@ class ExactlyOnceTest : public ServerTest {
     EXPECT_EQ(client.Call("api/game/play", report).code(), 0);
     return login->data->user_id;
   }
-
-  // The exact bytes the client would resend after a lost answer.
-  struct Signed {
-    std::string body;
-    httplib::Headers headers;
-  };
-  Signed Sign(TestClient& client, wire::ParamMap params) {
-    wire::RequestSigner::AddServerCommonParams(params, "com.lunaveo.game", now.load(), 100, client.udid());
-    wire::RequestSigner::ServerSignature(client.authorization, params, TestClient::settings().authKey);
-    return {wire::UrlCodec::EncodeForm(params), {{"authorization", client.authorization}}};
-  }
-
-  std::size_t LedgerRows(std::int64_t user, const std::string& reason) {
-    std::size_t n = 0;
-    for (const auto& row : db().Ledger(user)) n += row.reason == reason;
-    return n;
-  }
 };
 
 TEST_F(ExactlyOnceTest, ReplayedRequestIsAnsweredIdenticallyAndAppliedOnce) {

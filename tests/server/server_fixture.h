@@ -54,6 +54,23 @@ class ServerTest : public ::testing::Test {
     return *db_;
   }
 
+  // The exact bytes the client would resend after a lost answer.
+  struct Signed {
+    std::string body;
+    httplib::Headers headers;
+  };
+  Signed Sign(TestClient& client, wire::ParamMap params) {
+    wire::RequestSigner::AddServerCommonParams(params, "com.lunaveo.game", now.load(), 100, client.udid());
+    wire::RequestSigner::ServerSignature(client.authorization, params, TestClient::settings().authKey);
+    return {wire::UrlCodec::EncodeForm(params), {{"authorization", client.authorization}}};
+  }
+
+  std::size_t LedgerRows(std::int64_t user, const std::string& reason) {
+    std::size_t n = 0;
+    for (const auto& row : db().Ledger(user)) n += row.reason == reason;
+    return n;
+  }
+
   std::atomic<std::int64_t> now{1766448000};  // 2025-12-23 00:00 UTC
   std::filesystem::path dataDir_;
   std::unique_ptr<EmbeddedServer> server_;
