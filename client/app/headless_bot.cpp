@@ -120,9 +120,12 @@ bool HeadlessBot::HandlePanel() {
   UIManager* ui = GameController::GetUIManager();
   if (ui != nullptr && listenedUi_.Get() != ui) {
     listenedUi_ = engine::Ref<UIManager>(ui);
-    ui->onPanelRequested.AddListener([this](const std::string& field, const std::any&) {
-      // The life red packet opens once the server paid a life video.
-      if (field == "lifeRedPacketRewardPanel") ++lifeVideos_;
+    ui->onPanelRequested.AddListener([this](const std::string& field, const std::any& data) {
+      // The life red packet opens once the server paid a life video, with the money the
+      // panel reckoned for it before the answer.
+      if (field != "lifeRedPacketRewardPanel") return;
+      ++lifeVideos_;
+      if (const auto* packet = std::any_cast<LifeRedPacket>(&data)) videoChips_ += packet->chips;
     });
   }
   UIBase* top = ui != nullptr ? ui->Top() : nullptr;

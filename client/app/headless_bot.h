@@ -41,6 +41,8 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   // Life videos the server paid, and auto-cut switches it granted, over the whole run.
   int32_t lifeVideos() const { return lifeVideos_; }
   int32_t autoCutSwitches() const { return autoCutSwitches_; }
+  // Red-packet money of the life videos the server accepted, as the client reckoned it.
+  int64_t videoChips() const { return videoChips_; }
   // Presses the level-complete panel's OK: loads the next level.
   void NextLevel();
 
@@ -72,6 +74,7 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   int32_t lifeVideos_ = 0;
   engine::Ref<UIManager> listenedUi_;
   int32_t autoCutSwitches_ = 0;
+  int64_t videoChips_ = 0;
   // The swipe in progress: its target, direction and the frame it is on.
   engine::Ref<SlashItem> target_;
   glm::vec3 direction_{1.0f, 0.0f, 0.0f};

@@ -47,14 +47,26 @@ std::string ResolveDataFolder(const PlayOptions& options) {
   return FreshDataFolder();
 }
 
-// Steps frames until `done` holds or `virtualSeconds` of game time passed. A frame with
-// HTTP in flight yields the processor briefly, so the loopback server gets to answer
-// without the run burning virtual time in a tight spin.
+// While a request is out, on the wire or waiting to be sent again, virtual time runs at most
+// this many times faster than the wall clock. The facade's retry delays and the level's time
+// budget are virtual, a network outage is not: unpaced, a refused connection that lasts a
+// tenth of a second would use up every retry of a level before the network is back.
+constexpr double kNetworkPace = 20.0;
+
+bool RequestsOut() {
+  if (engine::HttpClient::Instance().Pending() > 0) return true;
+  Networking* net = Networking::Instance();
+  return net != nullptr && !net->requests().empty();
+}
+
+// Steps frames until `done` holds or `virtualSeconds` of game time passed. A frame with a
+// request out yields the processor, so the server gets to answer without the run burning
+// virtual time in a tight spin.
 bool StepUntil(engine::Engine& engine, const std::function<bool()>& done, double virtualSeconds, int64_t* frames) {
   const double until = engine::Time::unscaledTimeAsDouble() + virtualSeconds;
   while (!done()) {
     if (engine::Time::unscaledTimeAsDouble() > until) return false;
-    if (engine::HttpClient::Instance().Pending() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (RequestsOut()) std::this_thread::sleep_for(std::chrono::duration<double>(kFrame / kNetworkPace));
     engine.Step(kFrame);
     ++*frames;
   }
@@ -172,6 +184,8 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     }
   }
 
+  result.paidCuts = LocalPlayer::MoneyAdded();
+  result.paidVideos = bot->videoChips();
   result.mirrorBalance = LocalPlayer::GetChips();
   result.mirrorLevel = LocalPlayer::GetLevel();
 

@@ -70,6 +70,10 @@ struct PlayResult {
   int32_t mirrorLevel = 0;
   int64_t serverBalance = -1;
   int32_t serverLevel = -1;
+  // What the client itself counted as paid, 1/10000 yuan: the red packets its cuts showed
+  // and the life videos' red packets. Set against the server's ledger by the network tests.
+  int64_t paidCuts = 0;
+  int64_t paidVideos = 0;
   double wallSeconds = 0;
   int64_t frames = 0;
   // What the bot earned through ads, and what the report server stored of them.

@@ -87,7 +87,7 @@ const char* const kMigrations[] = {
     CREATE INDEX replies_digest ON replies(key_digest);
     )sql",
     // 4: reports carry what identifies them, so a replay is refused; the recent worth reads
-    // only the device's rows of its window; tokens are found by player (a newer login retires
+    // only the device's rows of its window, from the index alone; tokens are found by player (a newer login retires
     // the older ones) and by expiry (the purge).
     R"sql(
     CREATE TABLE reports_keyed (
@@ -105,7 +105,7 @@ const char* const kMigrations[] = {
     DROP TABLE reports;
     ALTER TABLE reports_keyed RENAME TO reports;
     CREATE UNIQUE INDEX reports_replay ON reports(replay_key) WHERE replay_key <> '';
-    CREATE INDEX reports_device ON reports(kind, af_id, at);
+    CREATE INDEX reports_device ON reports(kind, af_id, at, revenue);
     CREATE INDEX IF NOT EXISTS tokens_player ON tokens(player_id);
     CREATE INDEX IF NOT EXISTS tokens_expiry ON tokens(expires_at);
     )sql",
@@ -448,6 +448,16 @@ void SqliteStore::Migrate() {
   }
 }
 
+int SqliteStore::synchronousMode() {
+  int mode = -1;
+  Write([&](Connection& c) {
+    auto& s = c.Prepared("PRAGMA synchronous");
+    Resetter r(s);
+    if (s.Step()) mode = static_cast<int>(s.Int(0));
+  });
+  return mode;
+}
+
 int SqliteStore::schemaVersion() {
   return Read([](Connection& c) { return UserVersion(c.db); });
 }
@@ -689,7 +699,8 @@ double SqliteStore::RecentWorth(const std::string& afId, std::int64_t since) {
   if (afId.empty()) return 0.0;
   return Read([&](Connection& c) {
     // Walks reports_device backwards from the newest row of the device and stops at the
-    // window's start or the row limit, whichever comes first.
+    // window's start or the row limit, whichever comes first; the index holds the revenue
+    // too, so no row of the table itself is read.
     auto& s = c.Prepared(
         "SELECT IFNULL(AVG(revenue), 0) FROM (SELECT revenue FROM reports WHERE kind = 'ad_worth' AND "
         "af_id = ? AND at >= ? ORDER BY at DESC LIMIT ?)");

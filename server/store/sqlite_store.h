@@ -41,6 +41,9 @@ class SqliteStore : public Store {
   std::int64_t PurgeReports(std::int64_t olderThan) override;
   TableSizes Sizes() override;
 
+  // The writer's PRAGMA synchronous as SQLite reports it: 2 FULL, 1 NORMAL.
+  int synchronousMode();
+
   // The migrations, in order; index i moves the schema from version i to i + 1.
   static int latestSchemaVersion();
 

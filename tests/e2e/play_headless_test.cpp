@@ -91,9 +91,43 @@ TEST(PlayHeadless, WithOneLifeTheBotEarnsLivesThroughTheLifeVideoAndItsReportsAr
   std::filesystem::remove_all(data);
 }
 
-TEST(PlayHeadless, RefusesAWindowedRunAndBadLevelCounts) {
-  EXPECT_NE(RunLunaveo("play --levels 1").exitCode, 0);
+TEST(PlayHeadless, RefusesBadLevelCountsWindowSizesAndUnpairedScreenshots) {
   EXPECT_NE(RunLunaveo("play --headless --levels 0").exitCode, 0);
+  for (const char* size : {"540", "x1170", "540x", "0x1170", "540x1170x2", "abcxdef", "540x-3"}) {
+    const CommandRun run = RunLunaveo(std::string("play --frames 1 --size ") + size);
+    EXPECT_EQ(run.exitCode, 2) << size << ": " << run.output;
+  }
+  EXPECT_EQ(RunLunaveo("play --screenshot a.png --screenshot-frame 2 --screenshot b.png").exitCode, 2);
+}
+
+// The window mode writes the frames it was asked for, with no display needed (SDL falls
+// back to its offscreen driver).
+TEST(PlayWindow, WritesTheRequestedScreenshots) {
+  const auto dir = FreshFolder();
+  const auto first = dir / "first.png", second = dir / "second.png";
+  const CommandRun run = RunLunaveo("play --size 270x585 --seed 3 --screenshot " + first.string() +
+                                    " --screenshot-frame 2 --screenshot " + second.string() +
+                                    " --screenshot-frame 40 --data " + (dir / "data").string());
+  if (run.output.find("no window") != std::string::npos) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "no GL ES 3 context here: " << run.output;
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  for (const auto& png : {first, second}) {
+    ASSERT_TRUE(std::filesystem::exists(png)) << run.output;
+    // A PNG's signature, and more than a header's worth of picture.
+    FILE* f = std::fopen(png.string().c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char head[8] = {0};
+    EXPECT_EQ(std::fread(head, 1, 8, f), 8u);
+    std::fclose(f);
+    EXPECT_EQ(head[1], 'P');
+    EXPECT_EQ(head[2], 'N');
+    EXPECT_EQ(head[3], 'G');
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  }
+  EXPECT_NE(run.output.find("renderer gles3"), std::string::npos) << run.output;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

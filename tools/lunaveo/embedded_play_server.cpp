@@ -42,6 +42,7 @@ LocalServerStarter EmbeddedPlayServer() {
       std::ofstream(file) << rules.dump(2);
       options.configFile = file.string();
     }
+    options.developmentWechat = true;  // a local run, keys and codes of development
     auto local = std::make_unique<EmbeddedLocalServer>(std::move(options));
     if (!local->Start(error)) return nullptr;
     return local;

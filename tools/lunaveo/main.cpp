@@ -1,6 +1,7 @@
 // lunaveo: the game client's command line.
 //
 //   lunaveo play --headless --levels N [--seed N] [--server URL] [--report-server URL]
+//   lunaveo play [--size WxH] [--bot] [--screenshot FILE --screenshot-frame N]... [--frames N]
 //
 // Without --server (or LUNAVEO_GAME_SERVER) the reference servers run in-process on a
 // loopback port, so one command plays real levels over real HTTP.
@@ -13,6 +14,7 @@
 #include "client/app/play_session.h"
 #include "client/util/format_utils.h"
 #include "tools/lunaveo/embedded_play_server.h"
+#include "tools/lunaveo/window_main.h"
 
 namespace {
 
@@ -33,7 +35,15 @@ int main(int argc, char** argv) {
   bool headless = false;
   uint64_t seed = 0;
   CLI::App* play = app.add_subcommand("play", "play levels with the bot");
-  play->add_flag("--headless", headless, "run without a window (the only mode this build offers)");
+  play->add_flag("--headless", headless, "run without a window, the bot playing as fast as the machine allows");
+  WindowPlayOptions window;
+  std::string size = "540x1170";
+  play->add_option("--size", size, "window size WxH (default 540x1170, a phone's 9:19.5)");
+  play->add_flag("--bot", window.bot, "let the bot play in the window (a demo)");
+  play->add_option("--screenshot", window.screenshots, "write a PNG of a chosen frame (repeatable)");
+  play->add_option("--screenshot-frame", window.screenshotFrames, "the frame of each --screenshot, from 1")
+      ->check(CLI::PositiveNumber);
+  play->add_option("--frames", window.frames, "frames to run before closing the window")->check(CLI::NonNegativeNumber);
   play->add_option("--levels", options.levels, "levels to play")->check(CLI::Range(1, 100000));
   auto* seedOption = play->add_option("--seed", seed, "seed of the game's and the bot's draws");
   play->add_option("--server", options.gameServer, "game server base address (default: embedded)");
@@ -46,14 +56,18 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
 
-  if (!headless) {
-    std::fprintf(stderr, "lunaveo: this build plays headless only; pass --headless\n");
-    return 2;
-  }
   if (seedOption->count() > 0) options.seed = seed;
   if (options.gameServer.empty()) options.gameServer = EnvOr("LUNAVEO_GAME_SERVER", "");
   if (options.reportServer.empty()) options.reportServer = EnvOr("LUNAVEO_REPORT_SERVER", "");
   if (options.gameServer.empty()) options.startServer = EmbeddedPlayServer();
+  if (!headless) {
+    if (!ParseWindowSize(size, window.width, window.height)) {
+      std::fprintf(stderr, "lunaveo: --size wants WxH, for example 540x1170\n");
+      return 2;
+    }
+    window.play = options;
+    return RunWindow(window);
+  }
 
   const PlayResult result = PlaySession::Run(options, [](const LevelResult& level) {
     std::printf("level %d  cuts %d  balance %s  score %lld  (%.1f s of play)\n", level.level, level.cuts,
@@ -64,6 +78,8 @@ int main(int argc, char** argv) {
   std::printf("played %zu of %d levels in %.2f s wall time, %lld frames\n", result.levels.size(), options.levels,
               result.wallSeconds, static_cast<long long>(result.frames));
   std::printf("client mirror: balance %s, level %d\n", Yuan(result.mirrorBalance).c_str(), result.mirrorLevel);
+  std::printf("client payments: cuts %lld, videos %lld, balance %lld\n", static_cast<long long>(result.paidCuts),
+              static_cast<long long>(result.paidVideos), static_cast<long long>(result.mirrorBalance));
   if (result.serverBalance >= 0) {
     std::printf("game server:   balance %s, level %d\n", Yuan(result.serverBalance).c_str(), result.serverLevel);
   }

@@ -54,6 +54,15 @@ TEST_F(SqliteStoreTest, FreshFileIsMigratedToTheLatestSchemaAndReopens) {
   EXPECT_EQ(store->LedgerSum(playerId), 300);
 }
 
+TEST_F(SqliteStoreTest, ChangesAreDurableByDefaultAndNormalOnlyWhenAskedFor) {
+  EXPECT_EQ(static_cast<SqliteStore&>(*store).synchronousMode(), 2);  // FULL
+  store.reset();
+  SqliteOptions normal;
+  normal.fullSync = false;
+  store = OpenSqliteStore(path, normal);
+  EXPECT_EQ(static_cast<SqliteStore&>(*store).synchronousMode(), 1);  // NORMAL
+}
+
 TEST_F(SqliteStoreTest, OlderSchemaIsMigratedAndNewerIsRefused) {
   store.reset();
   // A file left at schema 1: the report table of step 2 is missing until it is migrated.
