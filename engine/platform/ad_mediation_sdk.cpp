@@ -35,11 +35,13 @@ AdMediationSdk::AdMediationSdk(Engine& engine) : engine_(engine) {
   hook_ = engine.AddHook(FramePhase::Input, [this]() {
     AdvanceTo(Time::realtimeSinceStartupAsDouble(), engine_.virtualClock() != nullptr);
   }, -100);
+  viewerHook_ = engine.AddHook(FramePhase::LateUpdate, [this]() { viewer_.Sync(); });
   thread_ = std::thread([this]() { Run(); });
 }
 
 AdMediationSdk::~AdMediationSdk() {
   engine_.RemoveHook(hook_);
+  engine_.RemoveHook(viewerHook_);
   {
     std::lock_guard lock(mutex_);
     stop_ = true;

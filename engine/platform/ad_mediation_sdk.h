@@ -24,6 +24,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/platform/ad_script.h"
+#include "engine/platform/ad_viewer.h"
 
 namespace engine {
 
@@ -143,6 +144,8 @@ class AdMediationSdk final : public Subsystem {
   void AdvanceTo(double now, bool wait);
   // Blocks until every callback due by the last time handed over has run.
   void WaitIdle();
+  // The full-screen ad as the player sees it.
+  AdViewer& viewer() { return viewer_; }
 
  private:
   enum class Kind { Video, Interstitial };
@@ -195,6 +198,8 @@ class AdMediationSdk final : public Subsystem {
 
   Engine& engine_;
   Engine::HookId hook_ = 0;
+  Engine::HookId viewerHook_ = 0;
+  AdViewer viewer_{*this};
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;

@@ -11,6 +11,10 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/main_thread.h"
+#include "engine/input/input_injector.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 namespace {
 
@@ -215,6 +219,28 @@ TEST(AdScriptTest, ReadsJsonAndRefusesNonsense) {
                           R"({"firms": [{"adsource_id": "x"}]})", R"({"firms": [{"firm": 1, "revenue": [0.3, 0.1]}]})"}) {
     EXPECT_THROW(AdScript::FromJson(bad), std::invalid_argument) << bad;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdSdkTest, TheViewerCountsDownAndItsCloseButtonForfeitsAnUnfinishedVideo) {
+  sdk().SetScript(Script());
+  LoadVideo();
+  EXPECT_EQ(sdk().viewer().overlay(), nullptr);
+  sdk().ShowRewardedVideo("v1");
+  engine.StepFor(5.0);
+  ASSERT_NE(sdk().viewer().overlay(), nullptr);
+  EXPECT_EQ(sdk().viewer().countdown()->text(), "视频广告  10 秒");
+  auto* rect = sdk().viewer().closeButton()->GetComponent<engine::RectTransform>();
+  const glm::vec2 spot = rect->worldRect().center();
+  engine::InputInjector::Press(spot);
+  engine.Step();
+  engine::InputInjector::Release(spot);
+  engine.StepFor(0.1);
+  EXPECT_EQ(recorder.Events().back(), "closed unrewarded");
+  EXPECT_EQ(sdk().viewer().overlay(), nullptr);
 }
 
 }  // namespace
