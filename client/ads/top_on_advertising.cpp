@@ -36,7 +36,7 @@ void TopOnAdvertising::OnDestroy() {
   if (engine::AdMediationSdk* sdk = engine::Engine::Current().FindSubsystem<engine::AdMediationSdk>()) {
     sdk->SetRewardedVideoListener(nullptr);
     sdk->SetInterstitialListener(nullptr);
-    if (impressedListener) sdk->loadExpressNative(nativeUnitId, nullptr);
+    sdk->setExpressNativeListener(nullptr);
   }
   AdExtras::SetSource(nullptr, nullptr);
 }

@@ -431,6 +431,12 @@ void AdMediationSdk::loadExpressNative(const std::string& unitId, AdExpressNativ
   });
 }
 
+void AdMediationSdk::setExpressNativeListener(AdExpressNativeListener* listener) {
+  std::lock_guard callbacks(callbackMutex_);
+  std::lock_guard lock(mutex_);
+  nativeListener_ = listener;
+}
+
 bool AdMediationSdk::hasExpressNative() const { return Read(nativeLoaded_); }
 
 void AdMediationSdk::showExpressNative(int32_t offset, const std::string& type) {

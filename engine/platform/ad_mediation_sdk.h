@@ -116,6 +116,8 @@ class AdMediationSdk final : public Subsystem {
 
   // ---- native express (the native part's ExpressNative class) ----
   void loadExpressNative(const std::string& unitId, AdExpressNativeListener* listener);
+  // Replaces the native listener without a load (null: none); waits for a running callback.
+  void setExpressNativeListener(AdExpressNativeListener* listener);
   bool hasExpressNative() const;
   void showExpressNative(int32_t offset, const std::string& type);
   void hideExpressNative();

@@ -169,6 +169,23 @@ TEST_F(AdPanelsTest, AutoCutIsTwoFreeSwitchesThenVideos) {
   }
 }
 
+TEST_F(AdPanelsTest, TheAutoCutPanelMakesRoomForTheNativeAdUntilItCloses) {
+  auto* panel = dynamic_cast<AutoCut*>(ui->GetPanel("autoCutPanel"));
+  ASSERT_NE(panel, nullptr);
+  engine::AdMediationSdk& sdk = engine::AdMediationSdk::Instance();
+  ASSERT_TRUE(sdk.hasExpressNative());
+  ui->ShowAutoCut();
+  StepFor(0.5);
+  EXPECT_TRUE(sdk.expressNativeShowing());
+  EXPECT_FLOAT_EQ(panel->GetAniRectTransform()->anchoredPosition().y, AutoCut::kNativeLift);
+  sdk.CloseExpressNative();  // the player closes the ad
+  StepFor(0.1);
+  EXPECT_FLOAT_EQ(panel->GetAniRectTransform()->anchoredPosition().y, 0.0f);
+  panel->Close();
+  StepFor(0.5);
+  EXPECT_FALSE(panel->showing);
+}
+
 TEST_F(AdPanelsTest, SwitchingAutoCutOnMakesTheItemsOnScreenCutThemselves) {
   TapToPlay::first = false;
   for (engine::GameObject* go : engine::GameObject::AllObjects()) {
