@@ -53,20 +53,7 @@ std::vector<FaultCase> Cases() {
   add("Stall", &C::stalled, [](FaultPlan& p) { p.stall = 0.02; p.stallMs = 1200; });
   add("Refuse", &C::refusals, [](FaultPlan& p) { p.refuse = 0.05; p.refuseMs = 200; });
   add("Restart", &C::restarts, [](FaultPlan& p) { p.restart = 0.05; p.minRestartGap = 25; });
-  add("Mixed", &C::dropped, [](FaultPlan& p) {
-    p.latencyMs = 1;
-    p.jitterMs = 4;
-    p.reorder = 0.3;
-    p.closeAfterOne = true;
-    p.dropAnswer = 0.08;
-    p.duplicate = 0.08;
-    p.stall = 0.01;
-    p.stallMs = 800;
-    p.refuse = 0.02;
-    p.refuseMs = 150;
-    p.restart = 0.02;
-    p.minRestartGap = 40;
-  });
+  cases.push_back({"Mixed", tests_support::MixedFaults(cases.size() + 7), &C::dropped});
   return cases;
 }
 

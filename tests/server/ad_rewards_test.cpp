@@ -6,37 +6,22 @@
 #include <string>
 
 #include "server/rules/game_rules.h"
-#include "tests/server/server_fixture.h"
+#include "tests/server/reward_fixture.h"
 
 namespace server::testing {
 namespace {
 
-class AdRewardsTest : public ServerTest {
+class AdRewardsTest : public RewardTest {
  protected:
-  struct Player {
-    std::unique_ptr<TestClient> client;
-    std::shared_ptr<LoginBean> login;
-    std::shared_ptr<ConfigBean> config;
-  };
-  Player LogIn(const std::string& udid) {
-    Player p{NewClient(udid), nullptr, nullptr};
-    auto login = p.client->GuestLogin().As<LoginBean>();
-    EXPECT_TRUE(login && login->data);
-    p.login = login ? login->data : nullptr;
-    auto configs = p.client->Call("api/configs").As<Configs>();
-    EXPECT_TRUE(configs && configs->data && configs->data->config);
-    p.config = configs && configs->data ? configs->data->config : nullptr;
-    return p;
-  }
   // One claim per second of the server's clock: distinct requests, as a player's are.
   Reply Claim(Player& p, const std::string& path, const std::string& worth) {
-    ++now;
+    NextSecond();
     return p.client->Call(path, TestClient::AdParams(worth));
   }
 };
 
 TEST_F(AdRewardsTest, ALifeVideoPaysALifeAndTheRedPacketItsWorthEarnsFiveTimesADay) {
-  Player p = LogIn("device-life-ad");
+  Player p = NewPlayer("device-life-ad");
   ASSERT_TRUE(p.login && p.config && p.login->balance && p.login->life);
   const std::int64_t user = p.login->user_id;
   const auto& limit = *p.config->chips_limit->rpf_normal;
@@ -67,20 +52,20 @@ TEST_F(AdRewardsTest, ALifeVideoPaysALifeAndTheRedPacketItsWorthEarnsFiveTimesAD
 }
 
 TEST_F(AdRewardsTest, AutoCutIsTwoFreeSwitchesThenFiveVideosADay) {
-  Player p = LogIn("device-auto-cut");
+  Player p = NewPlayer("device-auto-cut");
   ASSERT_TRUE(p.login && p.login->game);
   EXPECT_EQ(p.login->game->new_user_cut, 2);
   const std::int32_t perSwitch = 3;
   std::int32_t levels = p.login->game->auto_cut;
   for (int i = 1; i <= 2; ++i) {
-    ++now;
+    NextSecond();
     auto free = p.client->Call("api/game/auto_free").As<LifeGameBalance>();
     ASSERT_TRUE(free && free->code == 0 && free->data && free->data->game) << i;
     levels += perSwitch;
     EXPECT_EQ(free->data->game->auto_cut, levels);
     EXPECT_EQ(free->data->game->new_user_cut, 2 - i);
   }
-  ++now;
+  NextSecond();
   EXPECT_EQ(p.client->Call("api/game/auto_free").code(), codes::kNothingToClaim);
 
   for (int i = 1; i <= 5; ++i) {
@@ -103,11 +88,11 @@ TEST_F(AdRewardsTest, AReplayedVideoClaimPaysOnce) {
     const char* device;
   };
   for (const Case& c : {Case{"api/life/ad", "device-replay-life"}, Case{"api/game/auto_ad", "device-replay-auto"}}) {
-    Player p = LogIn(c.device);
+    Player p = NewPlayer(c.device);
     ASSERT_TRUE(p.login);
     const std::int64_t user = p.login->user_id;
     const auto claims = db().CountReports("ad_claim");
-    ++now;
+    NextSecond();
     Signed claim = Sign(*p.client, TestClient::AdParams("0.3"));
     Reply first = p.client->Send(c.path, claim.body, claim.headers);
     ASSERT_EQ(first.code(), 0) << c.path << first.body;

@@ -205,22 +205,29 @@ struct FaultProxy::Impl {
     }
   }
 
+  // A request that could not reach the server releases the requests held for it all the same.
+  std::optional<HttpResponse> Unsent(int64_t arrival) {
+    MarkForwarded(arrival);
+    return std::nullopt;
+  }
+
   // Sends the request on a new connection and reads the whole answer.
-  std::optional<HttpResponse> Forward(HttpRequest request) {
+  std::optional<HttpResponse> Forward(HttpRequest request, int64_t arrival) {
     boost::system::error_code ec;
     tcp::socket upstream(io);
     upstream.open(tcp::v4(), ec);
-    if (ec) return std::nullopt;
+    if (ec) return Unsent(arrival);
     KeepFromChildren(upstream.native_handle());
     upstream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"),
                                    static_cast<unsigned short>(upstreamPort.load())),
                      ec);
-    if (ec) return std::nullopt;
+    if (ec) return Unsent(arrival);
     const int fd = upstream.native_handle();
     SetReceiveTimeout(fd, kUpstreamTimeoutSeconds);
     Register(fd);
     request.keep_alive(false);
     http::write(upstream, request, ec);
+    MarkForwarded(arrival);
     std::optional<HttpResponse> answer;
     if (!ec) {
       boost::beast::flat_buffer buffer;
@@ -238,7 +245,11 @@ struct FaultProxy::Impl {
     std::unique_lock lock(mutex);
     const bool overtaken = changed.wait_for(lock, std::chrono::milliseconds(windowMs),
                                             [&]() { return stopping || lastForwarded > arrival; });
-    if (overtaken) ++counts.reordered;
+    if (!overtaken) return;
+    ++counts.reordered;
+    lock.unlock();
+    // The overtaker's bytes are in the server's socket; give it a moment to read them first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 
   void MarkForwarded(int64_t arrival) {
@@ -279,7 +290,10 @@ struct FaultProxy::Impl {
     }
     if (draw.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(draw.delayMs));
     if (draw.reorder) HoldForOvertaker(arrival, current.reorderWindowMs);
-    if (draw.restart) MaybeRestart(arrival);
+    // The restart runs while the request is on its way, so the kill can land before the
+    // server sees it, while it handles it, or after it committed and before it answered.
+    std::thread restart;
+    if (draw.restart) restart = std::thread([this, arrival]() { MaybeRestart(arrival); });
 
     std::thread copy;
     std::optional<HttpResponse> copyAnswer;
@@ -288,11 +302,11 @@ struct FaultProxy::Impl {
         std::lock_guard lock(mutex);
         ++counts.duplicated;
       }
-      copy = std::thread([this, request, &copyAnswer]() { copyAnswer = Forward(request); });
+      copy = std::thread([this, request, arrival, &copyAnswer]() { copyAnswer = Forward(request, arrival); });
     }
-    MarkForwarded(arrival);
-    std::optional<HttpResponse> answer = Forward(request);
+    std::optional<HttpResponse> answer = Forward(request, arrival);
     if (copy.joinable()) copy.join();
+    if (restart.joinable()) restart.join();
     if (!answer) answer = std::move(copyAnswer);
     if (trace) {
       std::fprintf(stderr, "proxy #%lld %s delay %d%s%s%s%s%s%s -> %s\n", static_cast<long long>(arrival),

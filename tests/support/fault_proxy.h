@@ -44,8 +44,8 @@ struct FaultPlan {
   // Chance that, after this request, new connections are refused for refuseMs.
   double refuse = 0;
   int refuseMs = 300;
-  // Chance that the server process is restarted before this request is forwarded (needs the
-  // restart hook); at most one restart per minRestartGap requests.
+  // Chance that the server process is restarted while this request is being forwarded (needs
+  // the restart hook); at most one restart per minRestartGap requests.
   double restart = 0;
   int minRestartGap = 40;
   // Faults apply only to request paths starting with one of these (empty: every path).

@@ -95,6 +95,24 @@ std::string FaultyRunResult::Summary() const {
          " total " + n(ledgerTotal) + ", server balance " + n(serverBalance);
 }
 
+FaultPlan MixedFaults(uint64_t seed) {
+  FaultPlan plan;
+  plan.seed = seed;
+  plan.latencyMs = 1;
+  plan.jitterMs = 4;
+  plan.reorder = 0.3;
+  plan.closeAfterOne = true;
+  plan.dropAnswer = 0.08;
+  plan.duplicate = 0.08;
+  plan.stall = 0.01;
+  plan.stallMs = 800;
+  plan.refuse = 0.02;
+  plan.refuseMs = 150;
+  plan.restart = 0.02;
+  plan.minRestartGap = 40;
+  return plan;
+}
+
 FaultyRunResult RunThroughFaults(const FaultyRunOptions& options) {
   FaultyRunResult result;
   const std::string root = FreshFolder();

@@ -46,4 +46,7 @@ struct FaultyRunResult {
 
 FaultyRunResult RunThroughFaults(const FaultyRunOptions& options);
 
+// Every fault at once, on every path: the mix of the tests and the soak.
+FaultPlan MixedFaults(uint64_t seed);
+
 }  // namespace tests_support

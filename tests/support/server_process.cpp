@@ -14,8 +14,12 @@ extern char** environ;
 
 namespace tests_support {
 
-ServerProcess::ServerProcess(std::string binary, std::string dataDir)
-    : binary_(std::move(binary)), dataDir_(std::move(dataDir)) {}
+ServerProcess::ServerProcess(std::string binary, std::string dataDir, std::vector<std::string> arguments,
+                             std::string logFile)
+    : binary_(std::move(binary)),
+      dataDir_(std::move(dataDir)),
+      arguments_(std::move(arguments)),
+      logFile_(std::move(logFile)) {}
 
 ServerProcess::~ServerProcess() { Stop(); }
 
@@ -27,8 +31,10 @@ int ServerProcess::Start() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   // The server's log lines would drown the test's own output.
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile_.empty() ? "/dev/null" : logFile_.c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
   std::vector<std::string> args = {binary_, "--listen", "127.0.0.1:0", "--data", dataDir_};
+  args.insert(args.end(), arguments_.begin(), arguments_.end());
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -59,13 +65,24 @@ void ServerProcess::Wait() {
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
+  exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   pid_ = -1;
 }
 
-void ServerProcess::Stop() {
-  if (pid_ <= 0) return;
+int ServerProcess::Stop() {
+  if (pid_ <= 0) return -1000;
   ::kill(pid_, SIGTERM);
   Wait();
+  return exitStatus_;
+}
+
+bool ServerProcess::Running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) == 0) return true;
+  exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  pid_ = -1;
+  return false;
 }
 
 int ServerProcess::Restart() {
