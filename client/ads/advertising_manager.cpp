@@ -1,6 +1,7 @@
 #include "client/ads/advertising_manager.h"
 
 #include "client/ads/top_on_advertising.h"
+#include "client/startup/ad_service_hook.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object_ops.h"
 
@@ -28,9 +29,16 @@ std::string AdvertisingManager::GetAdSource(int code) {
   }
 }
 
-void AdvertisingManager::LoadAdUnits(const AdUnits& units) {
-  if (!units.video.empty()) LoadRewardedVideo(units.video);
-  if (!units.inter.empty()) LoadInterstitial(units.inter, false);
-  if (!units.interFull.empty()) LoadInterstitial(units.interFull, true);
-  if (!units.native.empty()) LoadNative(units.native);
+void AdvertisingManager::InstallServiceHook() {
+  AdServiceHook hook;
+  hook.init = []() { Instance()->Init(); };
+  hook.loadRewardedVideo = [](const std::string& unit) { Instance()->LoadRewardedVideo(unit); };
+  hook.loadInterstitial = [](const std::string& unit, bool full) { Instance()->LoadInterstitial(unit, full); };
+  hook.loadNative = [](const std::string& unit) { Instance()->LoadNative(unit); };
+  hook.isRewardedVideoReady = []() { return Instance()->IsRewardedVideoReady(); };
+  hook.showRewardedVideo = [](const std::string& type) { Instance()->ShowRewardedVideo(type); };
+  hook.isInterstitialReady = [](bool full) { return Instance()->IsInterstitialReady(full); };
+  hook.showInterstitial = [](const std::string& type, bool full) { Instance()->ShowInterstitial(type, full); };
+  hook.runActionInMainThread = [](std::function<void()> action) { Instance()->RunActionInMainThread(std::move(action)); };
+  AdServiceHook::Install(std::move(hook));
 }

@@ -9,14 +9,6 @@
 #include "client/ads/native_closed_listener.h"
 #include "engine/core/component.h"
 
-// The placement ids chosen at start-up, one per ad kind; empty ones are not loaded.
-struct AdUnits {
-  std::string video;
-  std::string inter;
-  std::string interFull;
-  std::string native;
-};
-
 class AdvertisingManager : public engine::Component {
  public:
   static constexpr const char* kObjectName = "AdvertisingManager";
@@ -25,8 +17,9 @@ class AdvertisingManager : public engine::Component {
   // The ad-source name of a network-firm code ("topon_NONE" for a code the game does not know).
   static std::string GetAdSource(int code);
 
-  // Start-up hands the placements over here: loads each kind once.
-  void LoadAdUnits(const AdUnits& units);
+  // Gives the start-up (SdkManager, the splash's ad units) its way to the service, which is
+  // created on the first call through it.
+  static void InstallServiceHook();
 
   virtual void Init() {}
   virtual void LoadRewardedVideo(const std::string& unitId) {}

@@ -7,14 +7,20 @@
 #include "client/game/game_controller.h"
 #include "client/game/tap_to_play.h"
 #include "client/net/wire/deployment_settings.h"
+#include "client/startup/loading_server.h"
 #include "client/ui/ui_manager.h"
 #include "client/app/splash_scene.h"
 #include "client/config/config_manager.h"
+#include "client/config/constants.h"
+#include "client/net/api_service.h"
 #include "client/player/local_player.h"
 #include "client/startup/utils.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
+#include "engine/platform/attribution_sdk.h"
+#include "engine/platform/crash_reporter.h"
+#include "engine/platform/platform_settings.h"
 #include "engine/storage/key_value_store.h"
 
 #include <ifaddrs.h>
@@ -46,14 +52,33 @@ bool NetworkReachable() {
   return up;
 }
 
+// The waiting overlay around a request the player waits for, after its 2-second delay.
+void ShowWaiting(bool show) {
+  if (show) {
+    LoadingServer::Show(2);
+  } else {
+    LoadingServer::Hide();
+  }
+}
+
 }  // namespace
 
 void LunaveoApp::Initialise(const std::string& dataDir) {
   if (!dataDir.empty()) engine::KeyValueStore::OpenInstance(dataDir);
+  // The SDK stand-ins keep their logs (analytics events, crash reports) beside the store.
+  engine::PlatformSettings platform = engine::PlatformSettings::Current();
+  platform.dataDir = dataDir;
+  engine::PlatformSettings::SetCurrent(platform);
   LocalPlayer::Hooks hooks;
   hooks.udid = []() { return Utils::GetUUID(); };
+  hooks.setCrashUserId = [](const std::string& id) { engine::CrashReporter::SetUserId(id); };
+  hooks.requestConversionData = []() { engine::AttributionSdk::RequestConversionData(); };
   LocalPlayer::SetHooks(std::move(hooks));
-  // Hooks from lower modules into the game and the ad service.
+  ApiService::SetWorthTracker([](double worth) { engine::AttributionSdk::TrackWorth(worth); });
+  // Hooks from lower modules into the game, the ad service and the waiting overlay.
+  AdvertisingManager::InstallServiceHook();
+  UIAdBase::waitingOverlay = &ShowWaiting;
+  TapToPlay::waitingOverlay = &ShowWaiting;
   UIAdBase::pauseBecauseAd = &GameController::PauseBecauseAd;
   UIManager::hideNative = []() { AdvertisingManager::Instance()->HideNative(); };
   TapToPlay::networkProbe = &NetworkReachable;
@@ -61,6 +86,9 @@ void LunaveoApp::Initialise(const std::string& dataDir) {
   engine::LayerMask::SetLayerName(9, "Fragment");
   // Read once per process: the catalogue outlives scene loads and engines.
   ConfigManager::EnsureInstance();
+  // The services' public identifiers (WeChat app id, placement ids, crash-reporter id).
+  static const bool constantsLoaded = (Constants::Load(ConfigManager::DefaultAssetsFolder() / "catalogue"), true);
+  (void)constantsLoaded;
   engine::SceneManager::ClearRegisteredScenes();
   const int splash = engine::SceneManager::RegisterScene(SplashScene::kName, &SplashScene::Build);
   const int game = engine::SceneManager::RegisterScene(GameScene::kName, &GameScene::Build);

@@ -1,6 +1,6 @@
 // lunaveo: the game client's command line.
 //
-//   lunaveo play --headless --levels N [--seed N] [--server URL] [--report-server URL]
+//   lunaveo play --headless --levels N [--seed N] [--server URL] [--report-server URL] [--guest]
 //   lunaveo play [--size WxH] [--bot] [--screenshot FILE --screenshot-frame N]... [--frames N]
 //
 // Without --server (or LUNAVEO_GAME_SERVER) the reference servers run in-process on a
@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   auto* seedOption = play->add_option("--seed", seed, "seed of the game's and the bot's draws");
   play->add_option("--server", options.gameServer, "game server base address (default: embedded)");
   play->add_option("--report-server", options.reportServer, "report server base address");
+  play->add_flag("--guest", options.guest, "log in as a guest instead of through WeChat");
   play->add_option("--data", options.dataDir, "data folder (default: LUNAVEO_DATA or a temporary one)");
   play->add_option("--lives", options.lives, "lives of a full bar on the embedded server (default: its rules)")
       ->check(CLI::Range(1, 100));

@@ -51,6 +51,7 @@ class AdsFixture : public nettest::ApiFixture {
     LocalPlayer::UpdateBalance(balance);
     sdk().SetScript(Script());
     ads = static_cast<TopOnAdvertising*>(AdvertisingManager::Instance());
+    AdvertisingManager::InstallServiceHook();
   }
 
   void TearDown() override {

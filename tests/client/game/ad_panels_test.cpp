@@ -95,6 +95,10 @@ class AdPanelsTest : public ::testing::Test {
     Player::Release();
     ApiManager::Reset();
     LunaveoApp::Initialise(dir_.string());
+    // A guest who played before: the splash logs in automatically with the stored token.
+    bool answered = false;
+    ApiManager::Login([&](std::shared_ptr<LoginBean>) { answered = true; });
+    ASSERT_TRUE(StepUntil([&] { return answered; }, 30));
     engine::SceneManager::LoadScene(SplashScene::kName);
     ASSERT_TRUE(StepUntil([] { return GameController::Instance() != nullptr && UIManager::Instance() != nullptr; }, 60));
     ui = UIManager::Instance();
