@@ -193,7 +193,14 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
     if (call.authorization.empty() || call.authorization.size() > 512) {
       return refuse(codes::kUnknownToken, "login required");
     }
-    auto token = FindToken(TokenIssuer::Hash(call.authorization));
+    std::optional<TokenRow> token;
+    try {
+      token = FindToken(TokenIssuer::Hash(call.authorization));
+    } catch (const StoreConflict& e) {
+      // The database is away (a restart): the client tries again, as after a conflict.
+      spdlog::warn("{}: {}", endpoint->path, e.what());
+      return refuse(codes::kInternal, "busy, try again");
+    }
     if (!token) return refuse(codes::kUnknownToken, "unknown login");
     if (token->expiresAt <= call.now) return refuse(codes::kExpiredToken, "login expired");
     call.playerId = token->playerId;
@@ -253,6 +260,17 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
         }
       }
     }
+  } catch (const DuplicateReply& e) {
+    // A copy of this request, handled by another node meanwhile, was stored first.
+    if (call.playerId) Forget(call.playerId);
+    try {
+      if (auto memo = store_.FindReply(call.memoKey)) {
+        return Answer(200, ReplayBody(*memo), endpoint->path, codes::kOk, started);
+      }
+    } catch (const std::exception& again) {
+      spdlog::warn("{}: {}", endpoint->path, again.what());
+    }
+    return refuse(codes::kInternal, "busy, try again");
   } catch (const StoreConflict& e) {
     // What this process remembers of the player may be what failed to fit: read it afresh.
     if (call.playerId) Forget(call.playerId);
@@ -485,7 +503,11 @@ bool GameServer::LoadPlayer(Call& call, std::int64_t playerId) {
   {
     Stripe& stripe = StripeOf(playerId);
     std::lock_guard lock(stripe.mutex);
-    if (auto it = stripe.players.find(playerId); it != stripe.players.end()) {
+    auto it = stripe.players.find(playerId);
+    // Another node may have changed the player since this one did. While a change of it from
+    // this node is still on the way, though, the stored row is older than what the next change
+    // must build on (and a change from elsewhere meanwhile fails the version check anyway).
+    if (it != stripe.players.end() && (!store_.shared() || it->second.storing > 0)) {
       call.row = it->second.row;
       call.state = it->second.state;
       return true;

@@ -135,8 +135,8 @@ class GameServer {
   // Held while one of the player's requests is checked and applied.
   std::array<std::mutex, kStripes> playerLocks_;
   // Players as this process last changed them, one map per lock stripe, with the answers
-  // still being stored. This node is the only writer of its SQLite file; a shared back end
-  // would have to drop this cache.
+  // still being stored. On a store other nodes write too, a player is read afresh unless a
+  // change of it from this node is still on the way.
   struct CachedPlayer {
     PlayerRow row;
     PlayerState state;

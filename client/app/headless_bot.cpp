@@ -264,6 +264,11 @@ SlashItem* HeadlessBot::PickTarget() const {
     if (auto* flyer = dynamic_cast<FlyerSlashItem*>(item); flyer != nullptr && flyer->config.direction == 0) continue;
     const float ahead = go->transform()->position().z - lens;
     if (ahead < kMinAhead || ahead > item->GetValideDis()) continue;
+    if (onScreenOnly) {
+      // Well inside the edges, so a watcher sees what is about to be cut.
+      const glm::vec3 s = camera->WorldToViewportPoint(go->transform()->position());
+      if (s.z <= 0.0f || s.x < 0.15f || s.y < 0.15f || s.x > 0.85f || s.y > 0.85f) continue;
+    }
     if (best == nullptr || ahead < bestAhead) {
       best = item;
       bestAhead = ahead;

@@ -53,6 +53,9 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   void NextLevel();
 
   uint64_t seed = 0;
+  // Waits until a target is on the screen before swiping at it, as a person must (the
+  // window's demo); off, it cuts whatever is within reach.
+  bool onScreenOnly = false;
 
  private:
   enum class State { Idle, Splash, WaitPrompt, Playing, Completing, Done };

@@ -90,4 +90,7 @@ class PlaySession {
  public:
   // Runs the whole session; `onLevel` hears of every finished level as it happens.
   static PlayResult Run(const PlayOptions& options, const std::function<void(const LevelResult&)>& onLevel);
+
+  // The run's data folder: the one the options name, LUNAVEO_DATA, or a fresh temporary one.
+  static std::string DataFolder(const PlayOptions& options);
 };

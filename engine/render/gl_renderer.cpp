@@ -262,6 +262,8 @@ struct GlRenderer::State {
   std::vector<SceneVertex> blendVertices;
   std::vector<uint32_t> blendIndices;
   std::vector<Transparent> blendDraws;
+  std::vector<SceneVertex> overlayVertices;
+  std::vector<uint32_t> overlayIndices;
   bool sceneFlushed = false;
 
   // UI stream of the open frame: pending vertices that share one draw.
@@ -423,10 +425,10 @@ struct GlRenderer::State {
     if (positions.empty()) return;
     const auto& colors = mesh.colors();
     const glm::vec4 tint = draw.material ? draw.material->color() : glm::vec4(1.0f);
-    const bool blended = draw.unlit || tint.a < 0.999f ||
-                         std::any_of(colors.begin(), colors.end(), [](const glm::vec4& c) { return c.a < 0.999f; });
-    auto& vertices = blended ? blendVertices : opaqueVertices;
-    auto& indices = blended ? blendIndices : opaqueIndices;
+    const bool blended = !draw.overlay && (draw.unlit || tint.a < 0.999f ||
+                         std::any_of(colors.begin(), colors.end(), [](const glm::vec4& c) { return c.a < 0.999f; }));
+    auto& vertices = draw.overlay ? overlayVertices : blended ? blendVertices : opaqueVertices;
+    auto& indices = draw.overlay ? overlayIndices : blended ? blendIndices : opaqueIndices;
     const size_t firstVertex = vertices.size(), firstIndex = indices.size();
     const auto base = static_cast<uint32_t>(firstVertex);
     const float lit = draw.unlit ? 0.0f : 1.0f;
@@ -508,6 +510,11 @@ struct GlRenderer::State {
       glDepthMask(GL_TRUE);
     }
     glDisable(GL_DEPTH_TEST);
+    if (!overlayIndices.empty()) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      DrawStream(overlayVertices, overlayIndices);
+    }
   }
 
   // ---- UI ----
@@ -564,9 +571,12 @@ struct GlRenderer::State {
 
   // Appends a glyph batch's quads with their atlas coordinates; false when the atlas had
   // to start over part-way, so earlier glyphs of the batch point at wiped cells.
-  bool AppendGlyphs(const UIDrawBatch& batch, const Font& font) {
+  bool AppendGlyphs(const UIDrawBatch& batch, const Font& regular) {
     const int generation = fontAtlas.generation();
-    const float emBox = font.Ascender(1.0f) - font.Descender(1.0f);
+    // Bold glyphs come from the face's bold sibling where one is loaded.
+    std::shared_ptr<Font> boldFace = Font::FindLoaded(regular.family() + ":Bold");
+    const Font& bold = boldFace ? *boldFace : regular;
+    const float emBox = regular.Ascender(1.0f) - regular.Descender(1.0f);
     const float atlas = static_cast<float>(fontAtlas.size());
     const auto base = static_cast<uint32_t>(uiVertices.size());
     const size_t quads = batch.vertices.size() / 4;
@@ -575,14 +585,16 @@ struct GlRenderer::State {
       const float height = std::abs(v[1].position.y - v[0].position.y);
       const int px = static_cast<int>(std::lround(height / std::max(emBox, 1e-3f)));
       const auto code = static_cast<char32_t>(std::floor(v[0].uv.x));
-      const GlyphCell* cell = fontAtlas.Find(font, code, px);
+      const bool isBold = v[0].uv.y >= 1.5f;
+      const GlyphCell* cell = fontAtlas.Find(isBold ? bold : regular, code, px);
       if (fontAtlas.generation() != generation) return false;
       for (int k = 0; k < 4; ++k) {
         GpuVertex g{glm::vec2(v[k].position), v[k].color, glm::vec2(0), 2};
         if (cell != nullptr) {
           const float frac = v[k].uv.x - std::floor(v[0].uv.x);
+          const float up = isBold ? v[k].uv.y - 2.0f : v[k].uv.y;
           g.uv = glm::vec2((cell->x + frac * cell->advance) / atlas,
-                           (cell->y + (1.0f - v[k].uv.y) * cell->boxHeight) / atlas);
+                           (cell->y + (1.0f - up) * cell->boxHeight) / atlas);
         } else {
           g.color.a = 0;
         }
@@ -679,6 +691,8 @@ void GlRenderer::BeginFrame(const FrameView& view) {
   s.blendVertices.clear();
   s.blendIndices.clear();
   s.blendDraws.clear();
+  s.overlayVertices.clear();
+  s.overlayIndices.clear();
   s.uiVertices.clear();
   s.uiIndices.clear();
   s.pendingSprite = 0;
@@ -704,6 +718,8 @@ void GlRenderer::DrawMesh(const MeshDraw& draw) {
     s_->blendVertices.clear();
     s_->blendIndices.clear();
     s_->blendDraws.clear();
+    s_->overlayVertices.clear();
+    s_->overlayIndices.clear();
   }
   s_->AppendScene(draw);
 }
