@@ -235,4 +235,9 @@ std::string EmbeddedServer::reportBaseAddress() const {
   return "http://" + impl_->options.host + ":" + std::to_string(port()) + kReportPrefix;
 }
 
+std::int64_t EmbeddedServer::CountReports(const std::string& kind) const {
+  if (!impl_ || !impl_->store) return -1;
+  return impl_->store->CountReports(kind);
+}
+
 }  // namespace server

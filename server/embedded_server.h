@@ -60,6 +60,8 @@ class EmbeddedServer {
   std::string gameBaseAddress() const;
   // "http://127.0.0.1:PORT/report/" : the client's LUNAVEO_REPORT_SERVER.
   std::string reportBaseAddress() const;
+  // Stored report-server reports of one kind ("ad_show", "ad_worth", ...); -1 when not running.
+  std::int64_t CountReports(const std::string& kind) const;
 
  private:
   struct Impl;

@@ -322,6 +322,7 @@ GameServer::PreparedCommit GameServer::PrepareCommit(Call& call) {
     row.chips += payment.amount;
   }
   change.tokens = call.tokens;
+  change.reports = call.reports;
   if (!call.tokens.empty()) change.retireOtherTokensAt = RetireAt(call.now);
   prepared.memoBody = Envelope(codes::kOk, "", &call);
   ReplyMemo memo;

@@ -671,6 +671,15 @@ void SqliteStore::StoreChange(Connection& c, const Change& change) {
     token.Bind(1, t.hash).Bind(2, t.playerId).Bind(3, t.expiresAt);
     token.Run();
   }
+  if (!change.reports.empty()) {
+    auto& report = c.Prepared(
+        "INSERT INTO reports(kind, user_id, af_id, revenue, payload, at, replay_key) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (const auto& r : change.reports) {
+      report.Bind(1, r.kind).Bind(2, r.userId).Bind(3, r.afId).Bind(4, r.revenue).Bind(5, r.payload).Bind(6, r.at);
+      report.Bind(7, r.replayKey);
+      report.Run();
+    }
+  }
   if (change.reply) {
     const ReplyMemo& m = *change.reply;
     const std::int64_t digest = KeyDigest(m.key);

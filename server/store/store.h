@@ -53,7 +53,9 @@ struct ReplyMemo {
 };
 
 struct ReportRow {
-  std::string kind;  // "device", "login", "ab_test", "ad_worth", "ad_click", "ad_show"
+  // "device", "login", "ab_test", "ad_worth", "ad_click", "ad_show"; "ad_claim" for the video
+  // that paid a game-server reward
+  std::string kind;
   std::string userId;
   std::string afId;
   double revenue = 0;
@@ -69,6 +71,8 @@ struct Change {
   std::vector<LedgerEntry> ledger;
   std::vector<TokenRow> tokens;
   std::optional<ReplyMemo> reply;
+  // Rows that stand or fall with the change: the video behind each ad-paid claim.
+  std::vector<ReportRow> reports;
   // Non-zero when the change issues a token: every other token of that player then expires
   // no later than this (a newer login replaced them; the grace lets requests in flight end).
   std::int64_t retireOtherTokensAt = 0;
