@@ -370,6 +370,7 @@ void GameServer::TrimTokenCache() {
   if (tokenCache_.size() > 200000 || newestToken_.size() > 200000) {
     tokenCache_.clear();
     newestToken_.clear();
+    tokenReadAt_.clear();
   }
 }
 
@@ -475,6 +476,11 @@ std::optional<TokenRow> GameServer::FindToken(const std::string& hash) {
   {
     std::lock_guard lock(tokenMutex_);
     if (auto it = tokenCache_.find(hash); it != tokenCache_.end()) token = it->second;
+    if (token && store_.shared()) {
+      auto read = tokenReadAt_.find(hash);
+      const std::int64_t heldFor = std::min<std::int64_t>(rules_.rules().tokenGraceSeconds, 30);
+      if (read == tokenReadAt_.end() || clock_() - read->second >= heldFor) token.reset();
+    }
   }
   if (!token) {
     token = store_.FindToken(hash);
@@ -482,11 +488,14 @@ std::optional<TokenRow> GameServer::FindToken(const std::string& hash) {
     std::lock_guard lock(tokenMutex_);
     TrimTokenCache();
     tokenCache_[hash] = *token;
+    if (store_.shared()) tokenReadAt_[hash] = clock_();
   }
-  // A newer login of the player retires this one, in the store and here alike.
+  // A newer login of the player retires this one, in the store and here alike. Not on a
+  // shared store: a login on another node may have issued a newer token than the one this
+  // node knows of, and the store's own retirement reaches here by the read again above.
   std::lock_guard lock(tokenMutex_);
   if (auto newest = newestToken_.find(token->playerId);
-      newest != newestToken_.end() && newest->second.hash != hash) {
+      !store_.shared() && newest != newestToken_.end() && newest->second.hash != hash) {
     token->expiresAt = std::min(token->expiresAt, newest->second.retireAt);
   }
   return token;

@@ -159,6 +159,10 @@ class GameServer {
     std::int64_t retireAt = 0;  // when the player's other tokens stop serving
   };
   std::unordered_map<std::int64_t, NewestToken> newestToken_;  // by player
+  // On a store other nodes write too, a login there retires this node's cached tokens without
+  // its knowing: a cached token is read again once held for the grace (or half a minute),
+  // so the retirement is seen before it takes effect. By hash, when this node read it.
+  std::unordered_map<std::string, std::int64_t> tokenReadAt_;
   RateLimiter loginsByDevice_;
   RateLimiter loginsByAddress_;
   RateLimiter newPlayersByAddress_;

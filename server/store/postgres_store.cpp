@@ -132,6 +132,29 @@ const char* const kMigrations[] = {
     END
     $fn$;
     )sql",
+    // 4: a change carries report rows of its own (the video behind each ad-paid claim). The
+    // older function stays for nodes that have not been upgraded yet.
+    R"sql(
+    CREATE FUNCTION lunaveo_apply(p_id BIGINT, p_chips BIGINT, p_state TEXT, p_version BIGINT,
+        p_udid TEXT, p_wechat TEXT, p_paid BIGINT, p_ledger JSONB, p_tokens JSONB,
+        m_key TEXT, m_player BIGINT, m_body TEXT, m_seed TEXT, m_at BIGINT, p_retire_at BIGINT,
+        p_reports JSONB) RETURNS TEXT
+    LANGUAGE plpgsql AS $fn$
+    DECLARE
+      answer TEXT;
+    BEGIN
+      answer := lunaveo_apply(p_id, p_chips, p_state, p_version, p_udid, p_wechat, p_paid, p_ledger,
+                              p_tokens, m_key, m_player, m_body, m_seed, m_at, p_retire_at);
+      IF answer = 'ok' THEN
+        INSERT INTO reports(kind, user_id, af_id, revenue, payload, at, replay_key)
+          SELECT r.kind, r.user_id, r.af_id, r.revenue, r.payload, r.at, r.replay_key
+          FROM jsonb_to_recordset(p_reports) AS r(kind TEXT, user_id TEXT, af_id TEXT,
+            revenue DOUBLE PRECISION, payload TEXT, at BIGINT, replay_key TEXT);
+      END IF;
+      RETURN answer;
+    END
+    $fn$;
+    )sql",
 };
 
 // Taken while the schema is migrated; any fixed number, the same in every node.
@@ -139,7 +162,8 @@ constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7461932211)
 
 constexpr const char* kApply =
     "SELECT lunaveo_apply($1::bigint, $2::bigint, $3::text, $4::bigint, $5::text, $6::text, $7::bigint,"
-    " $8::jsonb, $9::jsonb, $10::text, $11::bigint, $12::text, $13::text, $14::bigint, $15::bigint)";
+    " $8::jsonb, $9::jsonb, $10::text, $11::bigint, $12::text, $13::text, $14::bigint, $15::bigint,"
+    " $16::jsonb)";
 
 // A parameter as libpq takes it: text, or SQL NULL.
 struct Param {
@@ -331,8 +355,13 @@ std::vector<Param> ApplyParams(const Change& change) {
   for (const auto& t : change.tokens) {
     tokens.push_back({{"hash", t.hash}, {"player_id", t.playerId}, {"expires_at", t.expiresAt}});
   }
+  nlohmann::json reports = nlohmann::json::array();
+  for (const auto& r : change.reports) {
+    reports.push_back({{"kind", r.kind}, {"user_id", r.userId}, {"af_id", r.afId}, {"revenue", r.revenue},
+                       {"payload", r.payload}, {"at", r.at}, {"replay_key", r.replayKey}});
+  }
   std::vector<Param> params;
-  params.reserve(15);
+  params.reserve(16);
   if (const auto& p = change.player) {
     params.insert(params.end(), {p->id, p->chips, p->state, p->version, p->udid, p->wechatId, paid});
   } else {
@@ -346,6 +375,7 @@ std::vector<Param> ApplyParams(const Change& change) {
     for (int i = 0; i < 5; ++i) params.emplace_back(std::nullopt);
   }
   params.emplace_back(change.retireOtherTokensAt);
+  params.emplace_back(reports.dump());
   return params;
 }
 

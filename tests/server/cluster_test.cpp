@@ -3,10 +3,15 @@
 // login works on every node, a node killed under load loses nothing it acknowledged, and a
 // database restart under load is answered "busy, try again" meanwhile and loses or doubles
 // nothing.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -279,6 +284,58 @@ TEST_P(ClusterTest, ADatabaseRestartUnderLoadIsBusyMeanwhileAndLosesOrDoublesNot
   EXPECT_GT(after - whileDown, 50) << "the nodes did not recover";
   ExpectOnlyRanOutOfLives(load.players);
   ExpectStoredAsAcknowledged(load.players);
+}
+
+// A retired token is refused as expired, or as unknown once a node's housekeeping has purged it.
+auto Refused() { return ::testing::AnyOf(codes::kExpiredToken, codes::kUnknownToken); }
+
+// A newer login retires the player's older tokens on every node, whichever node issued which,
+// and never the newest one. Without a grace the retirement takes effect at once.
+TEST(ClusterTokens, ANewerLoginOnOneNodeRetiresTheOlderTokenOnTheOthers) {
+  if (auto why = lunaveo_test::ClusterUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  char rulesPath[] = "/tmp/lunaveo-rules-XXXXXX";
+  const int fd = mkstemp(rulesPath);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    FILE* out = popen((std::string("'") + LUNAVEO_SERVER_BINARY + "' --print-rules").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
+    pclose(out);
+    auto rules = nlohmann::json::parse(text);
+    rules["storage"]["token_grace_seconds"] = 0;
+    std::ofstream(rulesPath) << rules.dump();
+  }
+  lunaveo_test::ClusterScript cluster(
+      2, std::string("--threads 2 --config '") + rulesPath + "' --server '" + LUNAVEO_SERVER_BINARY + "'");
+  std::filesystem::remove(rulesPath);
+  auto on = [&](int node, const std::string& authorization) {
+    TestClient client(cluster.nodePort(node), "device-tokens", RealNow);
+    client.authorization = authorization;
+    return client.Call("api/configs").code();
+  };
+  TestClient first(cluster.nodePort(1), "device-tokens", RealNow);
+  ASSERT_EQ(first.GuestLogin().code(), 0);
+  const std::string older = first.authorization;
+  EXPECT_EQ(on(2, older), 0);  // node 2 now holds it
+
+  // Logging in twice within a second would be one request.
+  std::this_thread::sleep_for(1100ms);
+  ASSERT_EQ(first.GuestLogin().code(), 0);
+  const std::string newer = first.authorization;
+  ASSERT_NE(newer, older);
+  EXPECT_THAT(on(2, older), Refused());
+  EXPECT_THAT(on(1, older), Refused());
+  EXPECT_EQ(on(2, newer), 0);
+
+  // The newest token is the one node 2 issued, which node 1 never saw issued.
+  std::this_thread::sleep_for(1100ms);
+  TestClient second(cluster.nodePort(2), "device-tokens", RealNow);
+  ASSERT_EQ(second.GuestLogin().code(), 0);
+  EXPECT_EQ(on(1, second.authorization), 0);
+  EXPECT_THAT(on(1, newer), Refused());
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, ClusterTest, ::testing::Values(2, 4),

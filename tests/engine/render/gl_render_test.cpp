@@ -446,4 +446,24 @@ TEST_F(GlRenderTest, CanvasesDrawInSortingOrder) {
   EXPECT_TRUE(IsDark(f.At(30, 30))) << "the overriding nested canvas draws over both";
 }
 
+// A filled image draws only its filled part: half a horizontal bar, a quarter of a radial one.
+TEST_F(GlRenderTest, FilledImagesDrawTheirFilledPartOnly) {
+  engine::GameObject* canvas = MakeCanvas();
+  MakeImage(canvas, glm::vec2(0), glm::vec2(kWidth, kHeight), glm::vec4(1));
+  engine::Image* bar = MakeImage(canvas, glm::vec2(40, 500), glm::vec2(200, 40), glm::vec4(0.9f, 0.1f, 0.1f, 1));
+  bar->SetType(engine::Image::Type::Filled);
+  bar->SetFillMethod(engine::Image::FillMethod::Horizontal);
+  bar->SetFillAmount(0.5f);
+  engine::Image* dial = MakeImage(canvas, glm::vec2(80, 200), glm::vec2(160, 160), glm::vec4(0.9f, 0.1f, 0.1f, 1));
+  dial->SetType(engine::Image::Type::Filled);
+  dial->SetFillMethod(engine::Image::FillMethod::Radial360);
+  dial->SetFillAmount(0.25f);
+  const FramePixels f = Frame();
+  EXPECT_EQ(Count(f, 40, 500, 140, 540, IsRed), 100 * 40);
+  EXPECT_EQ(Count(f, 140, 500, 240, 540, IsRed), 0);
+  // A quarter of the dial, a quarter of its square (give or take the fan's edges).
+  const int dialRed = Count(f, 80, 200, 240, 360, IsRed);
+  EXPECT_NEAR(dialRed, 160 * 160 / 4, 160 * 160 / 40);
+}
+
 }  // namespace

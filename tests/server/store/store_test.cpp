@@ -150,6 +150,27 @@ TEST_P(StoreTest, ChangesThatDoNotFitAreRolledBackWhole) {
   EXPECT_EQ(store->FindToken("hash-1")->playerId, playerId);
 }
 
+TEST_P(StoreTest, TheReportsOfAChangeStandOrFallWithIt) {
+  auto withClaim = [&](std::int64_t amount, const char* key) {
+    Change c = Pay(amount, key);
+    ReportRow claim;
+    claim.kind = "ad_claim";
+    claim.userId = std::to_string(playerId);
+    claim.revenue = 0.25;
+    claim.payload = "{}";
+    claim.at = 7;
+    c.reports.push_back(claim);
+    return c;
+  };
+  store->Apply(withClaim(100, "paid"));
+  EXPECT_EQ(store->CountReports("ad_claim"), 1);
+  Change stale = withClaim(50, "stale");
+  stale.player->version -= 1;
+  EXPECT_THROW(store->Apply(stale), StoreConflict);
+  EXPECT_THROW(store->Apply(withClaim(100, "paid")), DuplicateReply);
+  EXPECT_EQ(store->CountReports("ad_claim"), 1) << "a refused change stores none of its reports";
+}
+
 TEST_P(StoreTest, PlayersAreFoundByDeviceAndWechatAndCreatedOnce) {
   PlayerRow again;
   again.udid = "device-1";
@@ -376,8 +397,11 @@ TEST_F(SharedPostgresTest, NodesStartingTogetherMigrateOnceAndAnOlderSchemaIsMig
   const auto id = nodes[0]->CreatePlayer(row);
   nodes.clear();
 
-  // Back to schema 2: what step 3 adds is gone until the store migrates it again.
-  RunSql(location, "DROP FUNCTION lunaveo_apply; DROP TABLE turns; UPDATE lunaveo_schema SET version = 2");
+  // Back to schema 2: what steps 3 and 4 add is gone until the store migrates it again.
+  RunSql(location,
+         "DROP FUNCTION lunaveo_apply(BIGINT, BIGINT, TEXT, BIGINT, TEXT, TEXT, BIGINT, JSONB, JSONB, TEXT, BIGINT,"
+         " TEXT, TEXT, BIGINT, BIGINT, JSONB); DROP FUNCTION lunaveo_apply; DROP TABLE turns;"
+         " UPDATE lunaveo_schema SET version = 2");
   auto store = OpenPostgresStore(location);
   EXPECT_EQ(store->schemaVersion(), PostgresStore::latestSchemaVersion());
   EXPECT_EQ(store->FindPlayerByDevice("kept"), id);
