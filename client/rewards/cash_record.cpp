@@ -1,5 +1,7 @@
 #include "client/rewards/cash_record.h"
 
+#include "client/rewards/panel_nodes.h"
+
 #include "client/net/api_manager.h"
 #include "client/ui/toast.h"
 #include "client/ui/ui_manager.h"
@@ -10,21 +12,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
-namespace {
-
-engine::GameObject* Node(const std::string& name, engine::GameObject* parent, glm::vec2 size) {
-  engine::GameObject* go = engine::GameObject::Create(name, parent);
-  go->AddComponent<engine::RectTransform>()->SetSizeDelta(size);
-  return go;
-}
-
-void SetChildText(engine::GameObject* row, std::string_view path, const std::string& text) {
-  engine::Transform* t = row->transform()->Find(path);
-  if (t == nullptr) return;
-  if (auto* x = t->gameObject()->GetComponent<engine::Text>()) x->SetText(text);
-}
-
-}  // namespace
+using panel_nodes::Node;
+using panel_nodes::SetChildText;
 
 CashRecord* CashRecord::Build(engine::GameObject* parent) {
   engine::GameObject* root = Node("CashRecord", parent, {0, 0});

@@ -1,5 +1,7 @@
 #include "client/rewards/wx_cash_panel.h"
 
+#include "client/rewards/panel_nodes.h"
+
 #include <algorithm>
 
 #include "client/player/local_player.h"
@@ -24,28 +26,10 @@ namespace {
 
 using engine::GameObject;
 
-GameObject* Node(const std::string& name, GameObject* parent, glm::vec2 size = {0, 0}) {
-  GameObject* go = GameObject::Create(name, parent);
-  go->AddComponent<engine::RectTransform>()->SetSizeDelta(size);
-  return go;
-}
-
-engine::Text* TextNode(const std::string& name, GameObject* parent) {
-  return Node(name, parent, {300, 60})->AddComponent<engine::Text>();
-}
-
-template <class T>
-T* Child(GameObject* go, std::string_view path) {
-  if (go == nullptr) return nullptr;
-  engine::Transform* t = go->transform()->Find(path);
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-
-GameObject* ChildObject(GameObject* go, std::string_view path) {
-  if (go == nullptr) return nullptr;
-  engine::Transform* t = go->transform()->Find(path);
-  return t ? t->gameObject() : nullptr;
-}
+using panel_nodes::Child;
+using panel_nodes::ChildObject;
+using panel_nodes::Node;
+using panel_nodes::TextNode;
 
 double Yuan() { return static_cast<double>(LocalPlayer::GetChips()) / 10000.0; }
 double Need(const CashItem& tier) { return std::max(static_cast<double>(tier.money), 0.01); }
