@@ -10,10 +10,16 @@
 #include "client/game/line_painter.h"
 #include "client/game/model_factory.h"
 #include "client/game/tap_to_play.h"
+#include "client/rewards/cash_pro.h"
+#include "client/rewards/cash_record.h"
 #include "client/rewards/common_reward.h"
 #include "client/rewards/completed_panel.h"
 #include "client/rewards/red_packet_panel.h"
 #include "client/rewards/red_packet_reward.h"
+#include "client/rewards/sign_in_panel.h"
+#include "client/rewards/sign_panel.h"
+#include "client/rewards/wheel.h"
+#include "client/rewards/wx_cash_panel.h"
 #include "client/ui/audio_manager.h"
 #include "client/ui/gain_hint.h"
 #include "client/ui/topbar.h"
@@ -234,6 +240,14 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
   reward->multi->gameObject()->GetComponent<engine::RectTransform>()->SetSizeDelta(glm::vec2(160, 84));
   reward->closeButton = ButtonObject("Claim", content->gameObject(), {0, -220}, {480, 130}, "button_red", "开心收下");
   ui->SetPanel("commonReward", reward);
+
+  // Cash-out, sign-in and the wheel, opened by the HUD's entries (ShowWXCash, ShowSign, ...).
+  ui->SetPanel("wxCashPanel", WXCashPanel::Build(canvas));
+  ui->SetPanel("cashRecordPanel", CashRecord::Build(canvas));
+  ui->SetPanel("cashPro", CashPro::Build(canvas));
+  ui->SetPanel("spinPanel", Wheel::Build(canvas));
+  ui->SetPanel("signPanel", SignInPanel::Build(canvas));
+  ui->SetPanel("customSignPanel", SignPanel::Build(canvas));
 }
 
 }  // namespace

@@ -16,8 +16,7 @@ using panel_nodes::Node;
 using panel_nodes::SetChildText;
 
 CashRecord* CashRecord::Build(engine::GameObject* parent) {
-  engine::GameObject* root = Node("CashRecord", parent, {0, 0});
-  root->SetActive(false);
+  engine::GameObject* root = panel_nodes::PanelRoot("CashRecord", parent);
   auto* p = root->AddComponent<CashRecord>();
   engine::GameObject* box = Node("Content", root, {1000, 1400});
   engine::GameObject* list = Node("List", box, {1000, 0});

@@ -20,6 +20,14 @@ inline engine::GameObject* Node(const std::string& name, engine::GameObject* par
   return go;
 }
 
+// A panel's root: inactive, stretched over its parent (the canvas).
+inline engine::GameObject* PanelRoot(const std::string& name, engine::GameObject* parent) {
+  engine::GameObject* go = Node(name, parent);
+  go->GetComponent<engine::RectTransform>()->SetAnchors({0, 0}, {1, 1});
+  go->SetActive(false);
+  return go;
+}
+
 inline engine::Text* TextNode(const std::string& name, engine::GameObject* parent) {
   return Node(name, parent, {300, 60})->AddComponent<engine::Text>();
 }

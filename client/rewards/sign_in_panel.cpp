@@ -20,8 +20,7 @@ using panel_nodes::Node;
 using panel_nodes::TextNode;
 
 SignInPanel* SignInPanel::Build(engine::GameObject* parent, int slots) {
-  engine::GameObject* root = Node("SignInPanel", parent);
-  root->SetActive(false);
+  engine::GameObject* root = panel_nodes::PanelRoot("SignInPanel", parent);
   auto* p = root->AddComponent<SignInPanel>();
   for (int i = 0; i < slots; ++i) {
     engine::GameObject* slot = Node("Day" + std::to_string(i + 1), root, {200, 260});

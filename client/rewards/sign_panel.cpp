@@ -36,8 +36,7 @@ engine::Button* ButtonNode(const std::string& name, engine::GameObject* parent, 
 }  // namespace
 
 SignPanel* SignPanel::Build(engine::GameObject* parent, int slots) {
-  engine::GameObject* root = Node("SignPanel", parent);
-  root->SetActive(false);
+  engine::GameObject* root = panel_nodes::PanelRoot("SignPanel", parent);
   auto* p = root->AddComponent<SignPanel>();
   engine::GameObject* view = Node("View", root);
   auto* b = view->AddComponent<CustomSignView::SignBehavious>();

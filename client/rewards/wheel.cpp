@@ -20,8 +20,7 @@ using panel_nodes::Node;
 using panel_nodes::TextNode;
 
 Wheel* Wheel::Build(engine::GameObject* parent) {
-  engine::GameObject* root = Node("Wheel", parent);
-  root->SetActive(false);
+  engine::GameObject* root = panel_nodes::PanelRoot("Wheel", parent);
   auto* p = root->AddComponent<Wheel>();
   engine::GameObject* disc = Node("Disc", root, {900, 900});
   disc->AddComponent<engine::Image>();

@@ -40,8 +40,7 @@ bool FirstWithdrawal(const CashItem& tier) { return LocalPlayer::GetUserCashTota
 }  // namespace
 
 WXCashPanel* WXCashPanel::Build(GameObject* parent, int buttons) {
-  GameObject* root = Node("WXCashPanel", parent);
-  root->SetActive(false);
+  GameObject* root = panel_nodes::PanelRoot("WXCashPanel", parent);
   auto* p = root->AddComponent<WXCashPanel>();
   GameObject* bp = Node("Balance", root, {600, 80});
   p->balanceParent = engine::Ref<engine::RectTransform>(bp->GetComponent<engine::RectTransform>());
