@@ -25,6 +25,7 @@ std::vector<S::Endpoint> WithAllowedParameters(std::vector<S::Endpoint> table) {
       endpoint.allowed.insert("verification_x");
       endpoint.allowed.insert("verification_y");
     }
+    endpoint.adOptional = endpoint.action == &S::SignIn;
     endpoint.login = endpoint.action == &S::GuestLogin || endpoint.action == &S::WechatLogin ||
                      endpoint.action == &S::AutoLogin;
   }
@@ -56,17 +57,17 @@ const std::vector<S::Endpoint>& Endpoints() {
       {"api/support/idfa_appsflyer_id", "POST", A::kToken, {"idfa", "appsflyer_id"}, false, false, false,
        &S::StoreReport},
       // The activities follow in a later release; until then they answer 1005.
-      {"api/sign/sign", "POST", A::kToken, {}},
-      {"api/cash/info", "POST", A::kToken, {}},
-      {"api/cash/apply", "POST", A::kToken, {}},
-      {"api/cash/history", "POST", A::kToken, {}},
+      {"api/sign/sign", "POST", A::kToken, {}, true, true, true, &S::SignIn},
+      {"api/cash/info", "POST", A::kToken, {}, false, false, false, &S::CashInfo},
+      {"api/cash/apply", "POST", A::kToken, {"cash_id"}, false, false, true, &S::CashApply},
+      {"api/cash/history", "POST", A::kToken, {}, false, false, false, &S::CashHistory},
       {"api/redeem/info", "POST", A::kToken, {}},
       {"api/redeem/apply", "POST", A::kToken, {}},
       {"api/redeem/redeem", "POST", A::kToken, {}},
-      {"api/custom_sign/info", "POST", A::kToken, {}},
-      {"api/custom_sign/apply", "POST", A::kToken, {}},
-      {"api/spin/info", "POST", A::kToken, {}},
-      {"api/spin/play", "POST", A::kToken, {}},
+      {"api/custom_sign/info", "POST", A::kToken, {}, false, false, false, &S::CustomSignInfo},
+      {"api/custom_sign/apply", "POST", A::kToken, {"order"}, false, false, true, &S::CustomSignApply},
+      {"api/spin/info", "POST", A::kToken, {}, false, false, false, &S::SpinInfo},
+      {"api/spin/play", "POST", A::kToken, {}, true, true, true, &S::SpinPlay},
       {"api/custom_seckill/info", "POST", A::kToken, {}},
       {"api/custom_seckill/register", "POST", A::kToken, {}},
       {"api/custom_seckill/claim", "POST", A::kToken, {}},
@@ -247,10 +248,7 @@ int GameServer::GamePlay(Call& call) {
 
 int GameServer::AdReward(Call& call) {
   float worth = 0;
-  if (!ParseWorth(call.params.at("network_worth"), worth)) {
-    call.refusal = "network_worth is not a worth";
-    return codes::kBadParameter;
-  }
+  if (!call.Worth(worth)) return codes::kBadParameter;
   PlayerState& state = call.state;
   switch (call.endpoint->reward) {
     case Reward::kLifeAd: call.outcome = rules_.LifeAd(state, worth); break;

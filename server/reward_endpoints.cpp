@@ -11,4 +11,79 @@ int GameServer::OnlineSmallClaim(Call& call) {
   return codes::kOk;
 }
 
+int GameServer::CashInfo(Call& call) {
+  call.SetData(records_.MakeCashApply(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::CashApply(Call& call) {
+  std::int64_t cashId = 0;
+  if (!ParseInteger(call.params.at("cash_id"), 1, 1000000, cashId)) {
+    call.refusal = "cash_id is not a tier id";
+    return codes::kBadParameter;
+  }
+  // The money goes to the player's WeChat account: a guest has none to pay.
+  if (call.row->wechatId.empty() || !payouts_) {
+    call.refusal = call.row->wechatId.empty() ? "withdrawals need a WeChat login" : "withdrawals are off";
+    return codes::kCashRefused;
+  }
+  call.outcome = rules_.CashApply(call.state, call.row->chips, static_cast<std::int32_t>(cashId));
+  if (int code = call.OutcomeCode()) return code;
+  WithdrawalRow withdrawal;
+  withdrawal.tradeNo = "lv" + call.memoKey.substr(0, 30);  // one trade per request, however often resent
+  withdrawal.playerId = call.playerId;
+  withdrawal.cashId = static_cast<std::int32_t>(cashId);
+  withdrawal.chips = -call.outcome.total();
+  for (const auto& item : *rules_.rules().config->cash)
+    if (item && item->id == cashId) withdrawal.money = item->money;
+  withdrawal.payee = call.row->wechatId;
+  withdrawal.createdAt = call.now;
+  call.withdrawals.push_back(withdrawal);
+  call.SetData(records_.MakeCashApply(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::CashHistory(Call& call) {
+  call.SetData(RecordBuilder::MakeCashHistory(store_.Withdrawals(call.playerId, 50)));
+  return codes::kOk;
+}
+
+int GameServer::SignIn(Call& call) {
+  float worth = 0;
+  const bool ad = call.CarriesAd();
+  if (ad && !call.Worth(worth)) return codes::kBadParameter;
+  call.outcome = rules_.SignIn(call.state, ad, worth);
+  if (int code = call.OutcomeCode()) return code;
+  call.SetData(records_.MakeSignBalance(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::CustomSignInfo(Call& call) {
+  call.SetData(records_.MakeSpinSignBalance(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::CustomSignApply(Call& call) {
+  std::int64_t order = 0;
+  if (!ParseInteger(call.params.at("order"), 1, 1000, order)) {
+    call.refusal = "order is not a milestone";
+    return codes::kBadParameter;
+  }
+  call.outcome = rules_.CustomSignApply(call.state, static_cast<std::int32_t>(order));
+  if (int code = call.OutcomeCode()) return code;
+  call.SetData(records_.MakeSpinSignBalance(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::SpinInfo(Call& call) { return CustomSignInfo(call); }
+
+int GameServer::SpinPlay(Call& call) {
+  float worth = 0;
+  if (!call.Worth(worth)) return codes::kBadParameter;
+  call.outcome = rules_.SpinPlay(call.state, worth, *call.rng);
+  if (int code = call.OutcomeCode()) return code;
+  call.SetData(records_.MakeSpinSignBalance(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
 }  // namespace server

@@ -38,6 +38,12 @@ const std::string& DevelopmentRulesText() {
   "score": {"first_target": 500, "target_step": 100},
   "offline": {"after_seconds": 3600, "chips": 300},
   "online_small": {"chips": [100, 100, 150, 150, 200, 200, 300, 300, 500, 500], "cooldown_seconds": 60},
+  "cash": {"daily_count": 10, "earlier_first_from": 502,
+           "lifetime_counts": {"501": 1, "502": 1, "503": 1}},
+  "sign": {"orders": [1, 2, 3, 4, 5, 6, 7], "min_chips": 100, "max_chips": 3000},
+  "spin": {"weights": [30, 25, 15, 10, 5, 15], "doubled_share": 0.2, "first_order": 3, "no_reward_order": 6},
+  "custom_sign": {"spins_per_day": 3, "milestones": [
+    {"day_count": 1, "cash": "0.3"}, {"day_count": 3, "cash": "1"}, {"day_count": 7, "cash": "3"}]},
   "verification": {"every_ads": 0},
   "balance": {"rp_normal": 100, "rp_large": 500},
   "ad2chips": {
@@ -95,9 +101,8 @@ const std::string& DevelopmentRulesText() {
     "chips_limit": {"rpf_large": {"min": 300, "max": 5000}, "rpf_normal": {"min": 50, "max": 2000}},
     "spin": {"daily_life": 5, "items": [
       {"order": "1", "type": 1, "amount": 0.5}, {"order": "2", "type": 1, "amount": 0.8},
-      {"order": "3", "type": 1, "amount": 1.0}, {"order": "4", "type": 1, "amount": 1.2},
-      {"order": "5", "type": 1, "amount": 1.5}, {"order": "6", "type": 1, "amount": 2.0},
-      {"order": "7", "type": 1, "amount": 3.0}, {"order": "8", "type": 1, "amount": 5.0}]},
+      {"order": "3", "type": 1, "amount": 1.0}, {"order": "4", "type": 1, "amount": 1.5},
+      {"order": "5", "type": 1, "amount": 3.0}, {"order": "6", "type": 0, "amount": 0}]},
     "custom_invite": {"redeem": {"1": 10.0, "2": 30.0}, "large_task": {"target": 10, "reward": 50},
                       "small_task": {"1": {"target": 1, "reward": 1}, "2": {"target": 3, "reward": 5}},
                       "cash_rate": 0.1},

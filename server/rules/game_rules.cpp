@@ -89,6 +89,7 @@ PlayerState GameRules::NewPlayer(std::int64_t now, std::mt19937_64& rng) const {
   state.newUserCut = rules_->autoCutNewUser;
   state.scoreTarget = rules_->scoreFirstTarget;
   state.day = DayNumber(now);
+  state.yesterday = DayNumber(now - 86400);
   state.lastSeen = now;
   NewLevel(state, 1, 0, rng);
   return state;
@@ -103,6 +104,16 @@ void GameRules::Touch(PlayerState& state, std::int64_t now) const {
     state.lifeAdsToday = 0;
     state.autoAdsToday = 0;
     state.onlineSmallToday = 0;
+    state.spinsToday = 0;
+    state.cashToday.clear();
+    state.cashDailyCount = 0;
+    state.cashDailyMoney = 0;
+  }
+  state.yesterday = DayNumber(now - 86400);
+  // A day missed ends the streak.
+  if (state.customSignLastDay != 0 && state.customSignLastDay < state.yesterday) {
+    state.customSignDays = 0;
+    state.customSignLastDay = 0;
   }
   if (state.lastSeen > 0 && now - state.lastSeen >= rules_->offlineAfterSeconds &&
       state.offlineCount == 0) {

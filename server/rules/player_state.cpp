@@ -14,14 +14,19 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelState, level, start, orders
                                                 creditedFixed)
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCode, abtest,
-                                                nickname, headimgurl, unionid, day, dayCount,
+                                                nickname, headimgurl, unionid, day, yesterday, dayCount,
                                                 videosToday, lifeAdsToday, autoAdsToday,
                                                 lifeTimestamp, lifeExtra, autoCut, newUserCut,
                                                 scoreValue, scoreTarget, scoreLevel, scoreNormal,
                                                 clearedLevel, endAdLevel, offlineCount,
                                                 offlineChips, lastSeen, verificationSeed,
                                                 adsSinceCheck, recentWorth, onlineSmallToday,
-                                                onlineSmallAt, game)
+                                                onlineSmallAt, signCount, signDay, signStreak,
+                                                spinsToday, spinOrder, spinDoubled,
+                                                customSignDays, customSignLastDay,
+                                                customSignClaimed, cashToday, cashEver,
+                                                cashDailyCount, cashDailyMoney, cashTotalMoney,
+                                                game)
 
 namespace {
 
@@ -71,6 +76,12 @@ class Writer {
     }
     text += ']';
   }
+  void Counts(const char* key, const std::map<std::string, std::int32_t>& counts) {
+    Key(key);
+    Open();
+    for (const auto& [name, count] : counts) Number(name.c_str(), count);
+    Close();
+  }
   void Quote(const std::string& value) {
     text += '"';
     for (unsigned char c : value) {
@@ -108,6 +119,7 @@ std::string SerializeState(const PlayerState& state) {
   w.Text("headimgurl", state.headimgurl);
   w.Text("unionid", state.unionid);
   w.Number("day", state.day);
+  w.Number("yesterday", state.yesterday);
   w.Number("dayCount", state.dayCount);
   w.Number("videosToday", state.videosToday);
   w.Number("lifeAdsToday", state.lifeAdsToday);
@@ -130,6 +142,20 @@ std::string SerializeState(const PlayerState& state) {
   w.Number("recentWorth", state.recentWorth);
   w.Number("onlineSmallToday", state.onlineSmallToday);
   w.Number("onlineSmallAt", state.onlineSmallAt);
+  w.Number("signCount", state.signCount);
+  w.Number("signDay", state.signDay);
+  w.Number("signStreak", state.signStreak);
+  w.Number("spinsToday", state.spinsToday);
+  w.Number("spinOrder", state.spinOrder);
+  w.Number("spinDoubled", state.spinDoubled);
+  w.Number("customSignDays", state.customSignDays);
+  w.Number("customSignLastDay", state.customSignLastDay);
+  w.List("customSignClaimed", state.customSignClaimed);
+  w.Counts("cashToday", state.cashToday);
+  w.Counts("cashEver", state.cashEver);
+  w.Number("cashDailyCount", state.cashDailyCount);
+  w.Number("cashDailyMoney", state.cashDailyMoney);
+  w.Number("cashTotalMoney", state.cashTotalMoney);
   const LevelState& g = state.game;
   w.Key("game");
   w.Open();

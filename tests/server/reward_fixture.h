@@ -34,6 +34,22 @@ class RewardTest : public ServerTest {
     return p;
   }
 
+  // A player logged in through WeChat (whom a withdrawal can pay).
+  Player NewWechatPlayer(const std::string& udid) {
+    Player p;
+    p.client = NewClient(udid);
+    wire::ParamMap params = TestClient::LoginParams();
+    params["code"] = "test_" + udid;
+    auto login = p.client->Call("api/user/weixin", params).As<LoginBean>();
+    EXPECT_TRUE(login && login->code == 0 && login->data);
+    if (!login || !login->data) return p;
+    p.login = login->data;
+    p.client->authorization = p.login->authorization;
+    auto configs = p.client->Call("api/configs").As<Configs>();
+    if (configs && configs->data) p.config = configs->data->config;
+    return p;
+  }
+
   // Starts and finishes the player's level, cutting everything (or nothing); the last answer.
   std::shared_ptr<ServerBean<LifeGameBalance>> ClearLevel(Player& p, bool cutAll) {
     auto start = p.client->Call("api/game/start").As<LifeGameBalance>();

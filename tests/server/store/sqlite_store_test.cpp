@@ -54,6 +54,35 @@ TEST_F(SqliteStoreTest, FreshFileIsMigratedToTheLatestSchemaAndReopens) {
   EXPECT_EQ(store->LedgerSum(playerId), 300);
 }
 
+TEST_F(SqliteStoreTest, AWithdrawalIsStoredWithItsDeductionAndSettlesOnlyOnce) {
+  store->Apply(Pay(5000, "earn"));
+  Change apply = Pay(-3000, "apply");
+  apply.withdrawals.push_back({"lv-1", playerId, 500, 3000, 0.3, "open-id", kWithdrawalPending, 200, 0});
+  store->Apply(apply);
+  ASSERT_EQ(store->PendingWithdrawals().size(), 1u);
+  EXPECT_EQ(store->FindWithdrawal("lv-1")->money, 0.3);
+
+  // Failed: the chips come back with the settlement, in one change.
+  Change refund = Pay(3000, "refund");
+  refund.reply.reset();
+  refund.settlements.push_back({"lv-1", kWithdrawalFailed, 300});
+  store->Apply(refund);
+  EXPECT_TRUE(store->PendingWithdrawals().empty());
+  auto settled = store->Withdrawals(playerId, 10);
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(settled[0].status, kWithdrawalFailed);
+  EXPECT_EQ(settled[0].settledAt, 300);
+
+  // Reported again, the same payout settles nothing and pays nothing back twice.
+  Change again = Pay(3000, "refund-again");
+  again.reply.reset();
+  again.settlements.push_back({"lv-1", kWithdrawalPaid, 400});
+  EXPECT_THROW(store->Apply(again), StoreConflict);
+  EXPECT_EQ(store->FindWithdrawal("lv-1")->status, kWithdrawalFailed);
+  EXPECT_EQ(store->LoadPlayer(playerId)->chips, 5000);
+  EXPECT_EQ(store->LedgerSum(playerId), 5000);
+}
+
 TEST_F(SqliteStoreTest, ChangesAreDurableByDefaultAndNormalOnlyWhenAskedFor) {
   EXPECT_EQ(static_cast<SqliteStore&>(*store).synchronousMode(), 2);  // FULL
   store.reset();
