@@ -57,24 +57,62 @@ struct EmbeddedServer::Impl {
   std::unique_ptr<ReportServer> report;
   std::unique_ptr<Housekeeper> housekeeper;
   HttpService http;
+  HttpService metricsHttp;
+
+  // Status-only paths answer reads; anything else is refused, with the methods allowed.
+  static bool IsRead(const HttpRequest& request, HttpService& service, HttpResponse& refusal) {
+    if (request.method == "GET" || request.method == "HEAD") return true;
+    service.stats().Refused(HttpStats::kMethodNotAllowed, request.remoteAddress, request.method + " " + request.path);
+    refusal.status = 405;
+    refusal.body = "{\"code\":405,\"message\":\"method not allowed\"}";
+    refusal.headers.emplace_back("Allow", "GET, HEAD");
+    return false;
+  }
 
   void Route(const HttpRequest& request, HttpReply reply) {
     const std::string& path = request.path;
     if (path == "/healthz") {
       HttpResponse response;
-      response.body = "{\"status\":\"ok\"}";
-      return reply(std::move(response));
-    }
-    if (path == "/metrics") {
-      HttpResponse response;
-      response.contentType = "text/plain; version=0.0.4";
-      response.body = metrics.Render();
+      if (IsRead(request, http, response)) response.body = "{\"status\":\"ok\"}";
       return reply(std::move(response));
     }
     if (path.rfind(kReportPrefix, 0) == 0) {
       return reply(report->Handle(request, path.substr(std::strlen(kReportPrefix))));
     }
     game->Handle(request, path.empty() ? path : path.substr(1), std::move(reply));
+  }
+
+  HttpResponse RouteMetrics(const HttpRequest& request) {
+    HttpResponse response;
+    if (request.path != "/metrics") {
+      response.status = 404;
+      response.body = "{\"code\":404,\"message\":\"unknown path\"}";
+      return response;
+    }
+    if (!IsRead(request, metricsHttp, response)) return response;
+    response.contentType = "text/plain; version=0.0.4";
+    response.body = metrics.Render() + http.stats().Render() + StoreRows();
+    return response;
+  }
+
+  // Rows of the tables the housekeeping keeps bounded, so a scrape shows they stay so.
+  std::string StoreRows() {
+    Store::TableSizes sizes;
+    try {
+      sizes = store->Sizes();
+    } catch (const std::exception& e) {
+      spdlog::warn("metrics: table sizes unavailable: {}", e.what());
+      return {};
+    }
+    std::string out =
+        "# HELP lunaveo_store_rows Rows held by the tables the housekeeping purges.\n"
+        "# TYPE lunaveo_store_rows gauge\n";
+    for (const auto& [table, rows] : {std::pair<const char*, std::int64_t>{"replies", sizes.replies},
+                                      {"tokens", sizes.tokens},
+                                      {"reports", sizes.reports}}) {
+      out += std::string("lunaveo_store_rows{table=\"") + table + "\"} " + std::to_string(rows) + "\n";
+    }
+    return out;
   }
 };
 
@@ -98,6 +136,7 @@ bool EmbeddedServer::Start(std::string* error) {
   if (running()) return fail("already running");
   const auto& options = impl_->options;
   if (options.dataDir.empty()) return fail("no data folder given");
+  if (options.metricsPort > 65535) return fail("metrics: bad port");
 
   std::string rulesText = DevelopmentRulesText();
   if (!options.configFile.empty() && !ReadFile(options.configFile, rulesText)) {
@@ -159,12 +198,22 @@ bool EmbeddedServer::Start(std::string* error) {
                          limits, &why)) {
     return fail(why);
   }
+  if (options.metricsPort >= 0) {
+    if (!impl_->metricsHttp.Start(options.metricsHost, static_cast<std::uint16_t>(options.metricsPort), 1,
+                                  [impl](const HttpRequest& r) { return impl->RouteMetrics(r); }, HttpLimits{},
+                                  &why)) {
+      impl_->http.Stop();
+      return fail("metrics: " + why);
+    }
+    spdlog::info("metrics on {}:{}/metrics", options.metricsHost, metricsPort());
+  }
   spdlog::info("lunaveo server on {}:{}, data in {}", options.host, port(), options.dataDir);
   return true;
 }
 
 void EmbeddedServer::Stop() {
   if (!impl_) return;
+  impl_->metricsHttp.Stop();
   impl_->http.Stop();
   // Undecided payouts stay pending, asked for again at the next start.
   if (impl_->payouts) impl_->payouts->Stop();
@@ -180,6 +229,8 @@ void EmbeddedServer::Stop() {
 bool EmbeddedServer::running() const { return impl_ && impl_->http.running(); }
 
 std::uint16_t EmbeddedServer::port() const { return impl_ ? impl_->http.port() : 0; }
+
+std::uint16_t EmbeddedServer::metricsPort() const { return impl_ ? impl_->metricsHttp.port() : 0; }
 
 std::string EmbeddedServer::gameBaseAddress() const {
   return "http://" + impl_->options.host + ":" + std::to_string(port()) + "/";

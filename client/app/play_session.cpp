@@ -18,6 +18,10 @@
 #include "client/net/networking.h"
 #include "client/net/wire/deployment_settings.h"
 #include "client/player/local_player.h"
+#include "client/startup/splash.h"
+#include "client/ui/toast.h"
+#include "client/ui/ui_base.h"
+#include "client/util/time_utils.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -25,6 +29,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
 #include "engine/http/http_client.h"
+#include "engine/ui/text.h"
 
 namespace {
 
@@ -47,14 +52,26 @@ std::string ResolveDataFolder(const PlayOptions& options) {
   return FreshDataFolder();
 }
 
-// Steps frames until `done` holds or `virtualSeconds` of game time passed. A frame with
-// HTTP in flight yields the processor briefly, so the loopback server gets to answer
-// without the run burning virtual time in a tight spin.
+// While a request is out, on the wire or waiting to be sent again, virtual time runs at most
+// this many times faster than the wall clock. The facade's retry delays and the level's time
+// budget are virtual, a network outage is not: unpaced, a refused connection that lasts a
+// tenth of a second would use up every retry of a level before the network is back.
+constexpr double kNetworkPace = 20.0;
+
+bool RequestsOut() {
+  if (engine::HttpClient::Instance().Pending() > 0) return true;
+  Networking* net = Networking::Instance();
+  return net != nullptr && !net->requests().empty();
+}
+
+// Steps frames until `done` holds or `virtualSeconds` of game time passed. A frame with a
+// request out yields the processor, so the server gets to answer without the run burning
+// virtual time in a tight spin.
 bool StepUntil(engine::Engine& engine, const std::function<bool()>& done, double virtualSeconds, int64_t* frames) {
   const double until = engine::Time::unscaledTimeAsDouble() + virtualSeconds;
   while (!done()) {
     if (engine::Time::unscaledTimeAsDouble() > until) return false;
-    if (engine::HttpClient::Instance().Pending() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (RequestsOut()) std::this_thread::sleep_for(std::chrono::duration<double>(kFrame / kNetworkPace));
     engine.Step(kFrame);
     ++*frames;
   }
@@ -82,6 +99,49 @@ std::string DescribeStall() {
     out += ", fixity " + go->name() + " " + std::to_string(ahead) + " ahead";
   }
   return out;
+}
+
+// Where a start-up that never reached the game stands.
+std::string DescribeSplash(const HeadlessBot& bot) {
+  Splash* splash = Splash::Instance();
+  if (splash == nullptr) return "no splash";
+  std::string out = "WeChat taps " + std::to_string(bot.wechatTaps());
+  out += splash->login && splash->login->activeSelf() ? ", login screen shown" : ", login screen hidden";
+  if (splash->upgrade && splash->upgrade->gameObject()->activeSelf()) out += ", upgrade panel shown";
+  out += ", " + std::to_string(splash->task) + " start-up fetches out";
+  if (Toast* toast = Toast::Instance(); toast && toast->isShowing() && toast->text) {
+    out += ", toast \"" + toast->text->text() + "\"";
+  }
+  return out;
+}
+
+// The guest's way in: a login without a stored authorization makes a guest and stores the
+// guest's authorization, with which the splash then logs in automatically.
+bool GuestLogin(engine::Engine& engine, PlayResult* result) {
+  bool answered = false;
+  bool ok = false;
+  ApiManager::Login([&](std::shared_ptr<LoginBean> login) {
+    answered = true;
+    ok = login != nullptr;
+  });
+  if (!StepUntil(engine, [&]() { return answered; }, 60.0, &result->frames) || !ok) {
+    result->error = "the game server refused the guest login";
+    return false;
+  }
+  return true;
+}
+
+PlayResult Finish(PlayResult& result, std::unique_ptr<LocalServer>& local, bool ownsDataDir, const std::string& dataDir,
+                  std::chrono::steady_clock::time_point wallStart) {
+  engine::HttpClient::Instance().CancelAll();
+  local.reset();
+  if (ownsDataDir) {
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+  }
+  result.ok = result.error.empty();
+  result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  return result;
 }
 
 }  // namespace
@@ -123,22 +183,18 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   if (options.seed) engine::Random::Seed(*options.seed);
   LunaveoApp::Initialise(dataDir);
 
-  std::string failure;
-  StartupController::SetFailureListener([&failure](const std::string& why) { failure = why; });
-
   engine::GameObject* botObject = engine::GameObject::Create("HeadlessBot");
   engine::DontDestroyOnLoad(botObject);
   auto* bot = botObject->AddComponent<HeadlessBot>();
   bot->seed = options.seed.value_or(std::random_device{}());
   engine::Ref<HeadlessBot> botRef(bot);
 
+  if (options.guest && !GuestLogin(engine, &result)) return Finish(result, local, ownsDataDir, dataDir, wallStart);
+  bot->BeginStartup();
   engine::SceneManager::LoadScene(SplashScene::kName);
   const bool started = StepUntil(
-      engine, [&]() { return !failure.empty() || GameController::Instance() != nullptr; }, options.maxStartupSeconds,
-      &result.frames);
-  if (!started || !failure.empty()) {
-    result.error = failure.empty() ? "start-up did not reach the game scene" : failure;
-  }
+      engine, [&]() { return GameController::Instance() != nullptr; }, options.maxStartupSeconds, &result.frames);
+  if (!started) result.error = "start-up did not reach the game scene (" + DescribeSplash(*bot) + ")";
 
   int32_t played = 0;
   while (result.error.empty() && played < options.levels) {
@@ -170,11 +226,18 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     }
   }
 
+  result.paidCuts = LocalPlayer::MoneyAdded();
+  result.paidVideos = bot->videoChips();
   result.mirrorBalance = LocalPlayer::GetChips();
   result.mirrorLevel = LocalPlayer::GetLevel();
 
   if (result.error.empty()) {
     // Ask the server what it holds: a fresh automatic login answers its balance and level.
+    // A login's signed fields change only with the wall-clock second, and the server answers
+    // a request it has seen with its first answer; the splash's automatic login may have
+    // gone out this very second, so the closing one waits for the next.
+    const int64_t second = TimeUtils::GetTimeStamp();
+    while (TimeUtils::GetTimeStamp() == second) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     bool answered = false;
     ApiManager::Login([&](std::shared_ptr<LoginBean> login) {
       answered = true;
@@ -189,15 +252,5 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     }
   }
 
-  engine::HttpClient::Instance().CancelAll();
-  StartupController::SetFailureListener(nullptr);
-  local.reset();
-  if (ownsDataDir) {
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
-  }
-  result.ok = result.error.empty();
-  result.wallSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  return result;
+  return Finish(result, local, ownsDataDir, dataDir, wallStart);
 }

@@ -195,8 +195,11 @@ void LocalPlayer::AddReward(const RewardConfig* config) {
     if (!s.balance) return;
     s.balance->chips += amount;
     s.balance->UpdateTime();
+    s.moneyAdded += amount;
   }
 }
+
+int64_t LocalPlayer::MoneyAdded() { return S().moneyAdded; }
 
 void LocalPlayer::SetAutoCut(bool on) {
   S().autoCut = on;

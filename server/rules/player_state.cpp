@@ -26,7 +26,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCod
                                                 customSignDays, customSignLastDay,
                                                 customSignClaimed, cashToday, cashEver,
                                                 cashDailyCount, cashDailyMoney, cashTotalMoney,
-                                                game)
+                                                game, cleared)
 
 namespace {
 
@@ -103,6 +103,24 @@ class Writer {
   bool first_ = true;
 };
 
+void WriteLevel(Writer& w, const char* key, const LevelState& g) {
+  w.Key(key);
+  w.Open();
+  w.Number("level", g.level);
+  w.Number("start", g.start);
+  w.List("orders", g.orders);
+  w.List("fixedOrders", g.fixedOrders);
+  w.Number("position", g.position);
+  w.Number("fixedPosition", g.fixedPosition);
+  w.List("rpNormal", g.rpNormal);
+  w.List("rpLarge", g.rpLarge);
+  w.Number("rpNormalUsed", g.rpNormalUsed);
+  w.Number("rpLargeUsed", g.rpLargeUsed);
+  w.List("creditedFlyers", g.creditedFlyers);
+  w.List("creditedFixed", g.creditedFixed);
+  w.Close();
+}
+
 }  // namespace
 
 std::string SerializeState(const PlayerState& state) {
@@ -156,22 +174,8 @@ std::string SerializeState(const PlayerState& state) {
   w.Number("cashDailyCount", state.cashDailyCount);
   w.Number("cashDailyMoney", state.cashDailyMoney);
   w.Number("cashTotalMoney", state.cashTotalMoney);
-  const LevelState& g = state.game;
-  w.Key("game");
-  w.Open();
-  w.Number("level", g.level);
-  w.Number("start", g.start);
-  w.List("orders", g.orders);
-  w.List("fixedOrders", g.fixedOrders);
-  w.Number("position", g.position);
-  w.Number("fixedPosition", g.fixedPosition);
-  w.List("rpNormal", g.rpNormal);
-  w.List("rpLarge", g.rpLarge);
-  w.Number("rpNormalUsed", g.rpNormalUsed);
-  w.Number("rpLargeUsed", g.rpLargeUsed);
-  w.List("creditedFlyers", g.creditedFlyers);
-  w.List("creditedFixed", g.creditedFixed);
-  w.Close();
+  WriteLevel(w, "game", state.game);
+  WriteLevel(w, "cleared", state.cleared);
   w.Close();
   return std::move(w.text);
 }

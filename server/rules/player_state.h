@@ -84,6 +84,9 @@ struct PlayerState {
   double cashTotalMoney = 0;
 
   LevelState game;
+  // The level last cleared, as it stood then: a group whose report reaches the server after
+  // the report that cleared its level is still paid against it.
+  LevelState cleared;
 };
 
 std::string SerializeState(const PlayerState& state);

@@ -10,7 +10,11 @@
 #include <regex>
 #include <string>
 #include <sys/wait.h>
+#include <fstream>
+#include <map>
 #include <vector>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -67,6 +71,70 @@ TEST(PlayHeadless, ThreeLevelsAgainstTheEmbeddedServerEndWithServerAndMirrorEqua
   EXPECT_EQ(std::stoi(mirror[2]), levels[2] + 1) << "the server advanced past the third level";
   EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
 
+  std::filesystem::remove_all(data);
+}
+
+// Rows of one query on the embedded server's database, each as its columns' texts.
+std::vector<std::vector<std::string>> Query(const std::filesystem::path& db, const char* sql) {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3* handle = nullptr;
+  if (sqlite3_open_v2(db.string().c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(handle);
+    return rows;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const auto* text = sqlite3_column_text(statement, i);
+        row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(handle);
+  return rows;
+}
+
+std::map<std::string, int> ReportCounts(const std::filesystem::path& data) {
+  std::map<std::string, int> counts;
+  for (const auto& row : Query(data / "server" / "lunaveo-server.db", "SELECT kind, COUNT(*) FROM reports GROUP BY kind")) {
+    counts[row[0]] = std::stoi(row[1]);
+  }
+  return counts;
+}
+
+// The server's players after a run on a fresh data folder, as (WeChat id, device id).
+std::vector<std::vector<std::string>> PlayersAfter(const std::string& args, const std::filesystem::path& data) {
+  const CommandRun run = RunLunaveo(args + " --data " + data.string());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  return Query(data / "server" / "lunaveo-server.db", "SELECT IFNULL(wechat_id, ''), IFNULL(udid, '') FROM players");
+}
+
+TEST(PlayHeadless, AFreshInstallGoesThroughTheSplashAndTheWeChatLoginAndReports) {
+  const auto data = FreshFolder();
+  const auto players = PlayersAfter("play --headless --levels 3 --seed 5", data);
+  ASSERT_EQ(players.size(), 1u);
+  EXPECT_FALSE(players[0][0].empty()) << "the player did not log in through WeChat";
+  const auto reports = ReportCounts(data);
+  // Device and login once before the login (user 0) and once after it; the three A/B groups.
+  EXPECT_EQ(reports.count("device") ? reports.at("device") : 0, 2);
+  EXPECT_EQ(reports.count("login") ? reports.at("login") : 0, 2);
+  EXPECT_EQ(reports.count("ab_test") ? reports.at("ab_test") : 0, 3);
+  std::ifstream events(data / "events.log");
+  const std::string log((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("\"Game_enter\""), std::string::npos) << log;
+  std::filesystem::remove_all(data);
+}
+
+TEST(PlayHeadless, GuestFlagKeepsTheGuestLogin) {
+  const auto data = FreshFolder();
+  const auto players = PlayersAfter("play --headless --levels 1 --seed 5 --guest", data);
+  ASSERT_EQ(players.size(), 1u);
+  EXPECT_TRUE(players[0][0].empty());
+  EXPECT_FALSE(players[0][1].empty());
   std::filesystem::remove_all(data);
 }
 

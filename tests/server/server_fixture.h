@@ -52,6 +52,7 @@ class ServerTest : public ::testing::Test {
     options.dataDir = dataDir_.string();
     options.configFile = configFile;
     options.ioThreads = 4;
+    options.metricsPort = 0;
     options.developmentWechat = developmentWechat;
     options.housekeepingPeriod = housekeepingPeriod;
     options.payoutDelay = payoutDelay;

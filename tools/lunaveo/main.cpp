@@ -1,6 +1,6 @@
 // lunaveo: the game client's command line.
 //
-//   lunaveo play --headless --levels N [--seed N] [--server URL] [--report-server URL]
+//   lunaveo play --headless --levels N [--seed N] [--server URL] [--report-server URL] [--guest]
 //   lunaveo play [--size WxH] [--bot] [--screenshot FILE --screenshot-frame N]... [--frames N]
 //
 // Without --server (or LUNAVEO_GAME_SERVER) the reference servers run in-process on a
@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   auto* seedOption = play->add_option("--seed", seed, "seed of the game's and the bot's draws");
   play->add_option("--server", options.gameServer, "game server base address (default: embedded)");
   play->add_option("--report-server", options.reportServer, "report server base address");
+  play->add_flag("--guest", options.guest, "log in as a guest instead of through WeChat");
   play->add_option("--data", options.dataDir, "data folder (default: LUNAVEO_DATA or a temporary one)");
   play->add_option("--max-level-seconds", options.maxLevelSeconds, "virtual seconds before a level counts as stuck");
 
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
   std::printf("played %zu of %d levels in %.2f s wall time, %lld frames\n", result.levels.size(), options.levels,
               result.wallSeconds, static_cast<long long>(result.frames));
   std::printf("client mirror: balance %s, level %d\n", Yuan(result.mirrorBalance).c_str(), result.mirrorLevel);
+  std::printf("client payments: cuts %lld, videos %lld, balance %lld\n", static_cast<long long>(result.paidCuts),
+              static_cast<long long>(result.paidVideos), static_cast<long long>(result.mirrorBalance));
   if (result.serverBalance >= 0) {
     std::printf("game server:   balance %s, level %d\n", Yuan(result.serverBalance).c_str(), result.serverLevel);
   }
