@@ -83,13 +83,13 @@ const std::vector<S::Endpoint>& Endpoints() {
       {"api/custom_invite/large_task_claim", "POST", A::kToken, {}},
       {"api/custom_invite/redeem_history", "POST", A::kToken, {}},
       {"api/custom_invite/cash_history", "POST", A::kToken, {}},
-      {"api/chips_box/claim", "POST", A::kToken, {}},
-      {"api/chips_box/key", "POST", A::kToken, {}},
-      {"api/chips_box/key20", "POST", A::kToken, {}},
+      {"api/chips_box/claim", "POST", A::kToken, {}, false, false, true, &S::ChipsBoxClaim},
+      {"api/chips_box/key", "POST", A::kToken, {}, false, false, true, &S::ChipsBoxDraw},
+      {"api/chips_box/key20", "POST", A::kToken, {}, false, false, true, &S::ChipsBoxDraw},
       {"api/online/small", "POST", A::kToken, {}, false, false, true, &S::OnlineSmallClaim},
       {"api/task/claim", "POST", A::kToken, {}},
       {"api/task/redeem", "POST", A::kToken, {}},
-      {"api/final_target/info", "POST", A::kToken, {}},
+      {"api/final_target/info", "POST", A::kToken, {}, false, false, false, &S::FinalTarget},
   });
   return table;
 }
@@ -109,6 +109,8 @@ const GameServer::Endpoint* FindEndpoint(const std::string& path) {
 }
 
 void GameServer::IssueLogin(Call& call) {
+  // A player from before the lottery existed gets its outcomes drawn before it sees them.
+  rules_.ChipsBoxTopUp(call.state, *call.rng);
   call.tokenSeed = TokenIssuer::NewSeed();
   call.token = tokens_.Derive(call.tokenSeed, call.row->id);
   call.tokens.push_back({TokenIssuer::Hash(call.token), call.row->id,

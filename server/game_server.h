@@ -119,6 +119,9 @@ class GameServer {
   int CustomSignApply(Call& call);
   int SpinInfo(Call& call);
   int SpinPlay(Call& call);
+  int ChipsBoxClaim(Call& call);
+  int ChipsBoxDraw(Call& call);
+  int FinalTarget(Call& call);
   int LoginAs(Call& call, std::int64_t playerId, const WechatProfile* profile);
 
  private:

@@ -1,6 +1,7 @@
 #include "server/record_builder.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace server {
 
@@ -200,6 +201,32 @@ std::shared_ptr<SpinSignBalance> RecordBuilder::MakeSpinSignBalance(const Player
   return record;
 }
 
+std::shared_ptr<ChipsBoxInfo> RecordBuilder::MakeChipsBox(const PlayerState& state) const {
+  auto box = std::make_shared<ChipsBoxInfo>();
+  box->chips = state.boxChips;
+  box->key_count = state.boxKeys;
+  box->chance = rules_.ChipsBoxChance(state) ? 1 : 0;
+  box->next_reward = state.boxNext;
+  return box;
+}
+
+std::shared_ptr<ChipsBoxBean> RecordBuilder::MakeChipsBoxBean(const PlayerState& state, std::int64_t chips) const {
+  auto record = std::make_shared<ChipsBoxBean>();
+  record->chips_box = MakeChipsBox(state);
+  record->balance = MakeBalance(state, chips);
+  return record;
+}
+
+std::shared_ptr<wire::OrderedMap<std::string>> RecordBuilder::MakeFinalTarget(std::int64_t chips) const {
+  const double fraction =
+      std::clamp(static_cast<double>(chips) / static_cast<double>(rules_.rules().finalTargetChips), 0.0, 1.0);
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, fraction);
+  auto record = std::make_shared<wire::OrderedMap<std::string>>();
+  (*record)["final_target"] = std::string(text, end);
+  return record;
+}
+
 std::shared_ptr<LoginBean> RecordBuilder::MakeLogin(std::int64_t userId, const PlayerState& state,
                                                     std::int64_t chips,
                                                     const std::string& authorization,
@@ -232,6 +259,7 @@ std::shared_ptr<LoginBean> RecordBuilder::MakeLogin(std::int64_t userId, const P
   login->sign = MakeSign(state);
   login->cash = MakeCash(state);
   login->online_small = MakeOnlineSmall(state);
+  login->chips_box = MakeChipsBox(state);
   return login;
 }
 

@@ -2,6 +2,8 @@
 // record its panel reads; a refusal stores nothing.
 #include "server/game_endpoints.h"
 
+#include <string_view>
+
 namespace server {
 
 int GameServer::OnlineSmallClaim(Call& call) {
@@ -83,6 +85,26 @@ int GameServer::SpinPlay(Call& call) {
   call.outcome = rules_.SpinPlay(call.state, worth, *call.rng);
   if (int code = call.OutcomeCode()) return code;
   call.SetData(records_.MakeSpinSignBalance(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::ChipsBoxClaim(Call& call) {
+  call.outcome = rules_.ChipsBoxClaim(call.state);
+  if (int code = call.OutcomeCode()) return code;
+  call.SetData(records_.MakeChipsBoxBean(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::ChipsBoxDraw(Call& call) {
+  const bool twenty = std::string_view(call.endpoint->path) == "api/chips_box/key20";
+  call.outcome = rules_.ChipsBoxDraw(call.state, twenty ? 20 : 1, *call.rng);
+  if (int code = call.OutcomeCode()) return code;
+  call.SetData(records_.MakeChipsBoxBean(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::FinalTarget(Call& call) {
+  call.SetData(records_.MakeFinalTarget(call.chipsAfter()));
   return codes::kOk;
 }
 

@@ -44,6 +44,9 @@ const std::string& DevelopmentRulesText() {
   "spin": {"weights": [30, 25, 15, 10, 5, 15], "doubled_share": 0.2, "first_order": 3, "no_reward_order": 6},
   "custom_sign": {"spins_per_day": 3, "milestones": [
     {"day_count": 1, "cash": "0.3"}, {"day_count": 3, "cash": "1"}, {"day_count": 7, "cash": "3"}]},
+  "chips_box": {"fill_share": 0.1, "min_chips": 100, "keys_per_level": 1,
+                "weights": [30, 25, 15, 10, 8, 6, 3, 2, 1], "lookahead": 25},
+  "final_target": {"chips": 1000000},
   "verification": {"every_ads": 0},
   "balance": {"rp_normal": 100, "rp_large": 500},
   "ad2chips": {

@@ -91,6 +91,7 @@ PlayerState GameRules::NewPlayer(std::int64_t now, std::mt19937_64& rng) const {
   state.day = DayNumber(now);
   state.yesterday = DayNumber(now - 86400);
   state.lastSeen = now;
+  ChipsBoxTopUp(state, rng);
   NewLevel(state, 1, 0, rng);
   return state;
 }
@@ -315,7 +316,9 @@ Outcome GameRules::Play(PlayerState& state, std::int64_t chips, const PlayReport
     if (report.level == state.clearedLevel && state.game.level == state.clearedLevel + 1) {
       // A state stored before the cleared level was kept has nothing to pay it against.
       if (state.cleared.level != state.clearedLevel || state.cleared.orders.empty()) return {};
-      return CreditReport(state, state.cleared, report);
+      Outcome late = CreditReport(state, state.cleared, report);
+      if (late.ok()) FillChipsBox(state, late);
+      return late;
     }
     return Outcome::Refuse(codes::kWrongLevel, "report for another level");
   }
@@ -323,12 +326,14 @@ Outcome GameRules::Play(PlayerState& state, std::int64_t chips, const PlayReport
   if (game.start != 1) return Outcome::Refuse(codes::kLevelNotStarted, "level not started");
   Outcome outcome = CreditReport(state, game, report);
   if (!outcome.ok()) return outcome;
+  FillChipsBox(state, outcome);
 
   const auto count = static_cast<std::int32_t>(game.orders.size());
   const auto fixedCount = static_cast<std::int32_t>(game.fixedOrders.size());
   if (game.position >= count && game.fixedPosition >= fixedCount) {
     state.clearedLevel = game.level;
     if (state.autoCut > 0) --state.autoCut;
+    state.boxKeys += rules_->chipsBox.keysPerLevel;
     outcome.events.push_back("level_clear");
     state.cleared = game;
     NewLevel(state, game.level + 1, chips + outcome.total(), rng);

@@ -144,6 +144,15 @@ class GameRules {
   std::int32_t CustomSignSpinsNeeded(const PlayerState& state) const;
   Outcome CustomSignApply(PlayerState& state, std::int32_t order) const;
 
+  // The piggy bank and its lottery.
+  bool ChipsBoxChance(const PlayerState& state) const;
+  void FillChipsBox(PlayerState& state, const Outcome& paid) const;
+  // Keeps the lottery's outcomes drawn ahead.
+  void ChipsBoxTopUp(PlayerState& state, std::mt19937_64& rng) const;
+  Outcome ChipsBoxClaim(PlayerState& state) const;
+  // `draws` tickets: 20 of them reveal 25 outcomes.
+  Outcome ChipsBoxDraw(PlayerState& state, std::int32_t draws, std::mt19937_64& rng) const;
+
   // Puts the player on a fresh level `level`, drawing its orders and red-packet amounts.
   void NewLevel(PlayerState& state, std::int32_t level, std::int64_t chips,
                 std::mt19937_64& rng) const;

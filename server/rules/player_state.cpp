@@ -26,7 +26,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCod
                                                 customSignDays, customSignLastDay,
                                                 customSignClaimed, cashToday, cashEver,
                                                 cashDailyCount, cashDailyMoney, cashTotalMoney,
-                                                game, cleared)
+                                                boxChips, boxDay, boxKeys, boxNext, game, cleared)
 
 namespace {
 
@@ -174,6 +174,10 @@ std::string SerializeState(const PlayerState& state) {
   w.Number("cashDailyCount", state.cashDailyCount);
   w.Number("cashDailyMoney", state.cashDailyMoney);
   w.Number("cashTotalMoney", state.cashTotalMoney);
+  w.Number("boxChips", state.boxChips);
+  w.Number("boxDay", state.boxDay);
+  w.Number("boxKeys", state.boxKeys);
+  w.List("boxNext", state.boxNext);
   WriteLevel(w, "game", state.game);
   WriteLevel(w, "cleared", state.cleared);
   w.Close();

@@ -83,6 +83,11 @@ struct PlayerState {
   double cashDailyMoney = 0;
   double cashTotalMoney = 0;
 
+  std::int64_t boxChips = 0;  // in the piggy bank
+  std::int32_t boxDay = 0;    // server day it was last emptied
+  std::int32_t boxKeys = 0;   // lottery tickets
+  std::vector<std::int32_t> boxNext;  // the next lottery outcomes, as reward orders
+
   LevelState game;
   // The level last cleared, as it stood then: a group whose report reaches the server after
   // the report that cleared its level is still paid against it.

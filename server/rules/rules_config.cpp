@@ -164,6 +164,13 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
         rules->customSign.milestones.push_back(milestone);
       }
     }
+    const auto& box = Section(root, "chips_box");
+    Get(box, "fill_share", rules->chipsBox.fillShare);
+    Get(box, "min_chips", rules->chipsBox.minChips);
+    Get(box, "keys_per_level", rules->chipsBox.keysPerLevel);
+    Get(box, "weights", rules->chipsBox.weights);
+    Get(box, "lookahead", rules->chipsBox.lookahead);
+    Get(Section(root, "final_target"), "chips", rules->finalTargetChips);
     Get(Section(root, "verification"), "every_ads", rules->verificationEveryAds);
     const auto& balance = Section(root, "balance");
     Get(balance, "rp_normal", rules->balanceRpNormal);
@@ -318,6 +325,17 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
     if (m.dayCount <= 0 || m.cash.empty() || *end != '\0' || !(cash > 0 && cash < 10000))
       fault("custom_sign.milestones: each needs day_count > 0 and a cash amount in yuan");
   }
+  {
+    const auto& box = rules.chipsBox;
+    std::int32_t total = 0;
+    for (std::int32_t w : box.weights) total += w < 0 ? -1000000 : w;
+    if (box.weights.size() != 9 || total <= 0) fault("chips_box.weights: nine non-negative weights, not all 0");
+    if (!config->chips_box || !config->chips_box->key_rewards || config->chips_box->key_rewards->size() != 9)
+      fault("config.chips_box.key_rewards: exactly nine rewards");
+    if (!(box.fillShare >= 0 && box.fillShare <= 1) || box.minChips < 1 || box.keysPerLevel < 0 || box.lookahead < 25)
+      fault("chips_box: fill_share 0 to 1, min_chips at least 1, keys_per_level 0 or more, lookahead at least 25");
+  }
+  if (rules.finalTargetChips <= 0) fault("final_target.chips: must be positive");
   if (rules.scoreFirstTarget <= 0 || rules.scoreTargetStep < 0) fault("score: targets must be positive");
   return faults;
 }

@@ -71,6 +71,17 @@ struct CustomSignRules {
   std::vector<Milestone> milestones;
 };
 
+// The piggy bank: a share of every red packet cut goes into the box as well, which can be
+// emptied once a day for `config.chips_box.rate` of it; every cleared level gives lottery
+// tickets, each drawing one of the nine `key_rewards` (by `weights`), drawn `lookahead` ahead.
+struct ChipsBoxRules {
+  double fillShare = 0.1;
+  std::int64_t minChips = 100;
+  std::int32_t keysPerLevel = 1;
+  std::vector<std::int32_t> weights;
+  std::int32_t lookahead = 25;
+};
+
 struct RulesConfig {
   // Clock and memory.
   std::int32_t timezoneOffsetHours = 8;
@@ -123,6 +134,8 @@ struct RulesConfig {
   SignRules sign;
   SpinRules spin;
   CustomSignRules customSign;
+  ChipsBoxRules chipsBox;
+  std::int64_t finalTargetChips = 1000000;  // the long-term goal the final target measures
 
   // Verification: every this many ad rewards a point is demanded; 0 never.
   std::int32_t verificationEveryAds = 0;
