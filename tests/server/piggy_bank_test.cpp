@@ -67,8 +67,12 @@ TEST_F(PiggyBankTest, TheBoxFillsFromCutRedPacketsAndEmptiesOnceADayForItsShare)
   Refused(p, "api/chips_box/claim");  // once a day, however full
   EXPECT_EQ(Rows(p.id(), "chips_box"), std::vector<std::int64_t>{share});
 
+  // The next day, once it holds anything again (a level may hold no red packet).
   now += 86400;
-  EXPECT_EQ(BoxOf(p)->chance, 1);
+  for (int level = 0; level < 4 && BoxOf(p)->chips == 0; ++level) ClearLevel(p, true);
+  box = BoxOf(p);
+  ASSERT_GT(box->chips, 0);
+  EXPECT_EQ(box->chance, 1);
 }
 
 TEST_F(PiggyBankTest, TheLotteryPaysTheOutcomesItAnnouncedAhead) {
