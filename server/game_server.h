@@ -88,6 +88,8 @@ class GameServer {
                  std::string answer, const std::vector<TokenRow>& tokens, std::int64_t now,
                  const char* path, Waiter first, const std::vector<WithdrawalRow>& withdrawals);
   void RequestPayout(const WithdrawalRow& withdrawal);
+  bool CanWithdraw(Call& call) const;
+  void RecordWithdrawal(Call& call, std::int32_t cashId, std::int64_t chips, double money);
   // Settles a pending withdrawal once: paid, or failed with its chips given back.
   void SettlePayout(const WithdrawalRow& withdrawal, bool paid);
   std::string ReplayBody(const ReplyMemo& memo) const;
@@ -122,6 +124,9 @@ class GameServer {
   int ChipsBoxClaim(Call& call);
   int ChipsBoxDraw(Call& call);
   int FinalTarget(Call& call);
+  int RedeemInfo(Call& call);
+  int RedeemExchange(Call& call);
+  int RedeemApply(Call& call);
   int LoginAs(Call& call, std::int64_t playerId, const WechatProfile* profile);
 
  private:

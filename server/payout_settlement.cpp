@@ -39,8 +39,12 @@ void GameServer::SettlePayout(const WithdrawalRow& withdrawal, bool paid) {
           spdlog::error("payout {}: player {} unreadable", withdrawal.tradeNo, withdrawal.playerId);
           return;
         }
-        call.outcome = rules_.CashRefund(call.state, stored->cashId, stored->chips, stored->money,
-                                         rules_.DayNumber(stored->createdAt));
+        if (stored->cashId == kRebateCashId) {
+          rules_.RedeemRefund(call.state, stored->money);
+        } else {
+          call.outcome = rules_.CashRefund(call.state, stored->cashId, stored->chips, stored->money,
+                                           rules_.DayNumber(stored->createdAt));
+        }
         PlayerRow row = *call.row;
         for (const auto& payment : call.outcome.payments) {
           change.ledger.push_back({row.id, payment.amount, payment.reason, "payout " + withdrawal.tradeNo, now});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 namespace server {
 
@@ -227,6 +228,24 @@ std::shared_ptr<wire::OrderedMap<std::string>> RecordBuilder::MakeFinalTarget(st
   return record;
 }
 
+std::shared_ptr<RedeemBean> RecordBuilder::MakeRedeem(const PlayerState& state) const {
+  auto redeem = std::make_shared<RedeemBean>();
+  char cash[32];
+  std::snprintf(cash, sizeof cash, "%.2f", state.redeemCash);
+  redeem->cash = cash;
+  redeem->redeem_progress = state.redeemProgress;
+  redeem->items.emplace();
+  for (const auto& [id, count] : state.collected) (*redeem->items)[id] = count;
+  return redeem;
+}
+
+std::shared_ptr<RedeemBalance> RecordBuilder::MakeRedeemBalance(const PlayerState& state, std::int64_t chips) const {
+  auto record = std::make_shared<RedeemBalance>();
+  record->redeem = MakeRedeem(state);
+  record->balance = MakeBalance(state, chips);
+  return record;
+}
+
 std::shared_ptr<LoginBean> RecordBuilder::MakeLogin(std::int64_t userId, const PlayerState& state,
                                                     std::int64_t chips,
                                                     const std::string& authorization,
@@ -260,6 +279,7 @@ std::shared_ptr<LoginBean> RecordBuilder::MakeLogin(std::int64_t userId, const P
   login->cash = MakeCash(state);
   login->online_small = MakeOnlineSmall(state);
   login->chips_box = MakeChipsBox(state);
+  login->redeem = MakeRedeem(state);
   return login;
 }
 

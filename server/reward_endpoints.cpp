@@ -18,29 +18,40 @@ int GameServer::CashInfo(Call& call) {
   return codes::kOk;
 }
 
+// The money goes to the player's WeChat account: a guest has none to pay, and without a
+// payout provider nothing can be paid.
+bool GameServer::CanWithdraw(Call& call) const {
+  if (call.row->wechatId.empty()) call.refusal = "withdrawals need a WeChat login";
+  else if (!payouts_) call.refusal = "withdrawals are off";
+  else return true;
+  return false;
+}
+
+void GameServer::RecordWithdrawal(Call& call, std::int32_t cashId, std::int64_t chips, double money) {
+  WithdrawalRow withdrawal;
+  withdrawal.tradeNo = "lv" + call.memoKey.substr(0, 30);  // one trade per request, however often resent
+  withdrawal.playerId = call.playerId;
+  withdrawal.cashId = cashId;
+  withdrawal.chips = chips;
+  withdrawal.money = money;
+  withdrawal.payee = call.row->wechatId;
+  withdrawal.createdAt = call.now;
+  call.withdrawals.push_back(withdrawal);
+}
+
 int GameServer::CashApply(Call& call) {
   std::int64_t cashId = 0;
   if (!ParseInteger(call.params.at("cash_id"), 1, 1000000, cashId)) {
     call.refusal = "cash_id is not a tier id";
     return codes::kBadParameter;
   }
-  // The money goes to the player's WeChat account: a guest has none to pay.
-  if (call.row->wechatId.empty() || !payouts_) {
-    call.refusal = call.row->wechatId.empty() ? "withdrawals need a WeChat login" : "withdrawals are off";
-    return codes::kCashRefused;
-  }
+  if (!CanWithdraw(call)) return codes::kCashRefused;
   call.outcome = rules_.CashApply(call.state, call.row->chips, static_cast<std::int32_t>(cashId));
   if (int code = call.OutcomeCode()) return code;
-  WithdrawalRow withdrawal;
-  withdrawal.tradeNo = "lv" + call.memoKey.substr(0, 30);  // one trade per request, however often resent
-  withdrawal.playerId = call.playerId;
-  withdrawal.cashId = static_cast<std::int32_t>(cashId);
-  withdrawal.chips = -call.outcome.total();
+  double money = 0;
   for (const auto& item : *rules_.rules().config->cash)
-    if (item && item->id == cashId) withdrawal.money = item->money;
-  withdrawal.payee = call.row->wechatId;
-  withdrawal.createdAt = call.now;
-  call.withdrawals.push_back(withdrawal);
+    if (item && item->id == cashId) money = item->money;
+  RecordWithdrawal(call, static_cast<std::int32_t>(cashId), -call.outcome.total(), money);
   call.SetData(records_.MakeCashApply(call.state, call.chipsAfter()));
   return codes::kOk;
 }
@@ -100,6 +111,31 @@ int GameServer::ChipsBoxDraw(Call& call) {
   call.outcome = rules_.ChipsBoxDraw(call.state, twenty ? 20 : 1, *call.rng);
   if (int code = call.OutcomeCode()) return code;
   call.SetData(records_.MakeChipsBoxBean(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::RedeemInfo(Call& call) {
+  call.SetData(records_.MakeRedeemBalance(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::RedeemExchange(Call& call) {
+  float worth = 0;
+  if (!call.Worth(worth)) return codes::kBadParameter;
+  call.outcome = rules_.RedeemExchange(call.state, call.params.at("order"), worth);
+  if (int code = call.OutcomeCode()) return code;
+  call.SetData(records_.MakeRedeemBalance(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::RedeemApply(Call& call) {
+  if (!CanWithdraw(call)) return codes::kCashRefused;
+  double money = 0;
+  call.outcome = rules_.RedeemApply(call.state, money);
+  if (int code = call.OutcomeCode()) return code;
+  // The rebate money leaves the redeem record, not the balance.
+  RecordWithdrawal(call, kRebateCashId, 0, money);
+  call.SetData(records_.MakeRedeemBalance(call.state, call.chipsAfter()));
   return codes::kOk;
 }
 

@@ -47,6 +47,7 @@ const std::string& DevelopmentRulesText() {
   "chips_box": {"fill_share": 0.1, "min_chips": 100, "keys_per_level": 1,
                 "weights": [30, 25, 15, 10, 8, 6, 3, 2, 1], "lookahead": 25},
   "final_target": {"chips": 1000000},
+  "redeem": {"cash_per_exchange": 0.1, "min_cash": 0.3},
   "verification": {"every_ads": 0},
   "balance": {"rp_normal": 100, "rp_large": 500},
   "ad2chips": {
@@ -98,8 +99,8 @@ const std::string& DevelopmentRulesText() {
       {"id": 503, "chips": 1000000, "money": 100, "daily_reset": 0}
     ],
     "redeem": {
-      "1": {"items": {"1009": 20, "1010": 20, "1011": 20}, "progress": 0},
-      "2": {"items": {"1004": 10, "1005": 10, "1019": 10}, "progress": 0}
+      "1": {"items": {"1009": 20, "1010": 20, "1011": 20}, "progress": 20},
+      "2": {"items": {"1004": 10, "1005": 10, "1019": 10}, "progress": 30}
     },
     "chips_limit": {"rpf_large": {"min": 300, "max": 5000}, "rpf_normal": {"min": 50, "max": 2000}},
     "spin": {"daily_life": 5, "items": [

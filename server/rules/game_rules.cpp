@@ -284,6 +284,8 @@ Outcome GameRules::CreditReport(PlayerState& state, LevelState& game, const Play
       if (Contains(credited, position)) continue;
       credited.push_back(position);
       for (const auto& [item, times] : items) {
+        // What the player really cut is what collection exchanges may spend.
+        if (item != kNormalRedPacket && item != kLargeRedPacket && times > 0) state.collected[std::to_string(item)] += times;
         for (std::int32_t n = 0; n < times; ++n) {
           if (item == kNormalRedPacket) {
             if (game.rpNormalUsed < static_cast<std::int32_t>(game.rpNormal.size()))

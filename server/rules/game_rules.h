@@ -153,6 +153,12 @@ class GameRules {
   // `draws` tickets: 20 of them reveal 25 outcomes.
   Outcome ChipsBoxDraw(PlayerState& state, std::int32_t draws, std::mt19937_64& rng) const;
 
+  // Collection exchanges and the rebate withdrawal.
+  Outcome RedeemExchange(PlayerState& state, const std::string& order, float worth) const;
+  // Empties the rebate money into a withdrawal of `money` yuan.
+  Outcome RedeemApply(PlayerState& state, double& money) const;
+  void RedeemRefund(PlayerState& state, double money) const;
+
   // Puts the player on a fresh level `level`, drawing its orders and red-packet amounts.
   void NewLevel(PlayerState& state, std::int32_t level, std::int64_t chips,
                 std::mt19937_64& rng) const;

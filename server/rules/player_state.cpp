@@ -26,7 +26,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCod
                                                 customSignDays, customSignLastDay,
                                                 customSignClaimed, cashToday, cashEver,
                                                 cashDailyCount, cashDailyMoney, cashTotalMoney,
-                                                boxChips, boxDay, boxKeys, boxNext, game, cleared)
+                                                boxChips, boxDay, boxKeys, boxNext, collected,
+                                                redeemProgress, redeemCash, game, cleared)
 
 namespace {
 
@@ -178,6 +179,9 @@ std::string SerializeState(const PlayerState& state) {
   w.Number("boxDay", state.boxDay);
   w.Number("boxKeys", state.boxKeys);
   w.List("boxNext", state.boxNext);
+  w.Counts("collected", state.collected);
+  w.Number("redeemProgress", state.redeemProgress);
+  w.Number("redeemCash", state.redeemCash);
   WriteLevel(w, "game", state.game);
   WriteLevel(w, "cleared", state.cleared);
   w.Close();

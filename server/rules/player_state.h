@@ -88,6 +88,10 @@ struct PlayerState {
   std::int32_t boxKeys = 0;   // lottery tickets
   std::vector<std::int32_t> boxNext;  // the next lottery outcomes, as reward orders
 
+  std::map<std::string, std::int32_t> collected;  // item id -> cut and not yet exchanged
+  std::int32_t redeemProgress = 0;                 // percent toward the rebate withdrawal
+  double redeemCash = 0;                           // rebate money, yuan
+
   LevelState game;
   // The level last cleared, as it stood then: a group whose report reaches the server after
   // the report that cleared its level is still paid against it.

@@ -171,6 +171,8 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
     Get(box, "weights", rules->chipsBox.weights);
     Get(box, "lookahead", rules->chipsBox.lookahead);
     Get(Section(root, "final_target"), "chips", rules->finalTargetChips);
+    Get(Section(root, "redeem"), "cash_per_exchange", rules->redeem.cashPerExchange);
+    Get(Section(root, "redeem"), "min_cash", rules->redeem.minCash);
     Get(Section(root, "verification"), "every_ads", rules->verificationEveryAds);
     const auto& balance = Section(root, "balance");
     Get(balance, "rp_normal", rules->balanceRpNormal);
@@ -334,6 +336,18 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
       fault("config.chips_box.key_rewards: exactly nine rewards");
     if (!(box.fillShare >= 0 && box.fillShare <= 1) || box.minChips < 1 || box.keysPerLevel < 0 || box.lookahead < 25)
       fault("chips_box: fill_share 0 to 1, min_chips at least 1, keys_per_level 0 or more, lookahead at least 25");
+  }
+  if (!(rules.redeem.cashPerExchange >= 0 && rules.redeem.cashPerExchange < 1000) ||
+      !(rules.redeem.minCash > 0 && rules.redeem.minCash < 1000))
+    fault("redeem: cash_per_exchange 0 or more and min_cash above 0, in yuan");
+  if (config->redeem) {
+    for (const auto& [order, item] : *config->redeem) {
+      if (!item || !item->items || item->items->empty() || item->progress <= 0 || item->progress > 100)
+        fault("config.redeem." + order + ": needs items and a progress of 1 to 100");
+      else
+        for (const auto& [id, count] : *item->items)
+          if (!IsKnownItem(ToId(id)) || count <= 0) fault("config.redeem." + order + "." + id + ": unknown item or count");
+    }
   }
   if (rules.finalTargetChips <= 0) fault("final_target.chips: must be positive");
   if (rules.scoreFirstTarget <= 0 || rules.scoreTargetStep < 0) fault("score: targets must be positive");

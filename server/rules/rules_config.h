@@ -82,6 +82,13 @@ struct ChipsBoxRules {
   std::int32_t lookahead = 25;
 };
 
+// Collection exchanges: each adds its `progress` percent and `cashPerExchange` yuan of rebate
+// money; at 100 percent the rebate money, once at least `minCash`, can be withdrawn.
+struct RedeemRules {
+  double cashPerExchange = 0.1;
+  double minCash = 0.3;
+};
+
 struct RulesConfig {
   // Clock and memory.
   std::int32_t timezoneOffsetHours = 8;
@@ -135,6 +142,7 @@ struct RulesConfig {
   SpinRules spin;
   CustomSignRules customSign;
   ChipsBoxRules chipsBox;
+  RedeemRules redeem;
   std::int64_t finalTargetChips = 1000000;  // the long-term goal the final target measures
 
   // Verification: every this many ad rewards a point is demanded; 0 never.

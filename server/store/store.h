@@ -67,6 +67,8 @@ struct ReportRow {
 inline constexpr std::int32_t kWithdrawalPending = 1;
 inline constexpr std::int32_t kWithdrawalPaid = 3;
 inline constexpr std::int32_t kWithdrawalFailed = 4;
+// The tier id of a withdrawal of the collections' rebate money (which takes no chips).
+inline constexpr std::int32_t kRebateCashId = 0;
 
 struct WithdrawalRow {
   std::string tradeNo;  // the provider's key for the transfer: it pays one trade once

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,11 @@ class RewardTest : public ServerTest {
     wire::LevelCuts cuts, fixedCuts;
     const int fixed = game.fixities ? game.fixities->count : 0;
     lastPoints = 0;
+    lastCut.clear();
     auto cut = [&](const wire::OrderedMap<int32_t>& items, wire::ItemCuts& into) {
       for (const auto& [item, count] : items) {
         into[std::stoi(item)] = count;
+        if (item != "1001" && item != "1002") lastCut[item] += count;
         if (p.config->rp_score->count(item)) lastPoints += count * p.config->rp_score->at(item);
       }
     };
@@ -82,6 +85,7 @@ class RewardTest : public ServerTest {
   }
 
   std::int64_t lastPoints = 0;  // score points of the items the last ClearLevel cut
+  std::map<std::string, int> lastCut;  // the items it cut beside red packets, by id
 
   // What the store holds of a player: a refused claim leaves all of it as it was.
   struct Stored {
