@@ -25,7 +25,7 @@ std::vector<S::Endpoint> WithAllowedParameters(std::vector<S::Endpoint> table) {
       endpoint.allowed.insert("verification_x");
       endpoint.allowed.insert("verification_y");
     }
-    endpoint.adOptional = endpoint.action == &S::SignIn;
+    endpoint.adOptional = endpoint.action == &S::SignIn || endpoint.action == &S::TaskClaim;
     endpoint.login = endpoint.action == &S::GuestLogin || endpoint.action == &S::WechatLogin ||
                      endpoint.action == &S::AutoLogin;
   }
@@ -87,8 +87,8 @@ const std::vector<S::Endpoint>& Endpoints() {
       {"api/chips_box/key", "POST", A::kToken, {}, false, false, true, &S::ChipsBoxDraw},
       {"api/chips_box/key20", "POST", A::kToken, {}, false, false, true, &S::ChipsBoxDraw},
       {"api/online/small", "POST", A::kToken, {}, false, false, true, &S::OnlineSmallClaim},
-      {"api/task/claim", "POST", A::kToken, {}},
-      {"api/task/redeem", "POST", A::kToken, {}},
+      {"api/task/claim", "POST", A::kToken, {"order", "level"}, true, true, true, &S::TaskClaim},
+      {"api/task/redeem", "POST", A::kToken, {"order"}, false, false, true, &S::TaskRedeem},
       {"api/final_target/info", "POST", A::kToken, {}, false, false, false, &S::FinalTarget},
   });
   return table;

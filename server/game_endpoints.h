@@ -80,6 +80,11 @@ struct GameServer::Call {
     refusal = "network_worth is not a worth";
     return false;
   }
+  // The worth of the video the call carries, 0 without one; false when it is no worth.
+  bool VideoWorth(float& out) {
+    out = 0;
+    return !CarriesAd() || Worth(out);
+  }
   // Carries a video: always on the ad paths, and on a path whose ad parameters are optional
   // when they are there.
   bool CarriesAd() const { return endpoint->ad && (!endpoint->adOptional || params.count("network_worth")); }

@@ -127,6 +127,8 @@ class GameServer {
   int RedeemInfo(Call& call);
   int RedeemExchange(Call& call);
   int RedeemApply(Call& call);
+  int TaskClaim(Call& call);
+  int TaskRedeem(Call& call);
   int LoginAs(Call& call, std::int64_t playerId, const WechatProfile* profile);
 
  private:

@@ -246,6 +246,37 @@ std::shared_ptr<RedeemBalance> RecordBuilder::MakeRedeemBalance(const PlayerStat
   return record;
 }
 
+std::shared_ptr<TaskInfo> RecordBuilder::MakeTask(const PlayerState& state) const {
+  auto task = std::make_shared<TaskInfo>();
+  task->progress = std::make_shared<TaskProgress>();
+  auto entry = [&](std::int32_t order) {
+    auto info = std::make_shared<TaskProgressInfo>();
+    info->order = order;
+    info->value = rules_.TaskValue(state, order);
+    info->level = rules_.TaskLevel(state, order);
+    info->target = rules_.TaskTarget(order, info->level);  // the next day's
+    return info;
+  };
+  task->progress->sign = entry(1);
+  task->progress->ad = entry(2);
+  task->progress->ingot = entry(3);
+  task->progress->spin = entry(4);
+  task->score = state.taskScore;
+  std::vector<std::int32_t> redeemed;
+  if (const auto& config = rules_.rules().config->task; config && config->redeem) redeemed.resize(config->redeem->size(), 0);
+  for (std::int32_t order : state.taskRedeemed)
+    if (order >= 1 && static_cast<std::size_t>(order) <= redeemed.size()) redeemed[static_cast<std::size_t>(order - 1)] = 1;
+  task->redeemed = redeemed;
+  return task;
+}
+
+std::shared_ptr<TaskBean> RecordBuilder::MakeTaskBean(const PlayerState& state, std::int64_t chips) const {
+  auto record = std::make_shared<TaskBean>();
+  record->task = MakeTask(state);
+  record->balance = MakeBalance(state, chips);
+  return record;
+}
+
 std::shared_ptr<LoginBean> RecordBuilder::MakeLogin(std::int64_t userId, const PlayerState& state,
                                                     std::int64_t chips,
                                                     const std::string& authorization,
@@ -280,6 +311,7 @@ std::shared_ptr<LoginBean> RecordBuilder::MakeLogin(std::int64_t userId, const P
   login->online_small = MakeOnlineSmall(state);
   login->chips_box = MakeChipsBox(state);
   login->redeem = MakeRedeem(state);
+  login->task = MakeTask(state);
   return login;
 }
 

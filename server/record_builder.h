@@ -41,6 +41,8 @@ class RecordBuilder {
   std::shared_ptr<wire::OrderedMap<std::string>> MakeFinalTarget(std::int64_t chips) const;
   std::shared_ptr<RedeemBean> MakeRedeem(const PlayerState& state) const;
   std::shared_ptr<RedeemBalance> MakeRedeemBalance(const PlayerState& state, std::int64_t chips) const;
+  std::shared_ptr<TaskInfo> MakeTask(const PlayerState& state) const;
+  std::shared_ptr<TaskBean> MakeTaskBean(const PlayerState& state, std::int64_t chips) const;
   // Everything a login answers; `authorization` is the token just issued.
   std::shared_ptr<LoginBean> MakeLogin(std::int64_t userId, const PlayerState& state,
                                        std::int64_t chips, const std::string& authorization,

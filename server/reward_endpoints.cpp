@@ -63,9 +63,8 @@ int GameServer::CashHistory(Call& call) {
 
 int GameServer::SignIn(Call& call) {
   float worth = 0;
-  const bool ad = call.CarriesAd();
-  if (ad && !call.Worth(worth)) return codes::kBadParameter;
-  call.outcome = rules_.SignIn(call.state, ad, worth);
+  if (!call.VideoWorth(worth)) return codes::kBadParameter;
+  call.outcome = rules_.SignIn(call.state, call.CarriesAd(), worth);
   if (int code = call.OutcomeCode()) return code;
   call.SetData(records_.MakeSignBalance(call.state, call.chipsAfter()));
   return codes::kOk;
@@ -136,6 +135,32 @@ int GameServer::RedeemApply(Call& call) {
   // The rebate money leaves the redeem record, not the balance.
   RecordWithdrawal(call, kRebateCashId, 0, money);
   call.SetData(records_.MakeRedeemBalance(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::TaskClaim(Call& call) {
+  std::int64_t order = 0, day = 0;
+  if (!ParseInteger(call.params.at("order"), 1, 4, order) || !ParseInteger(call.params.at("level"), 1, 1000, day)) {
+    call.refusal = "order and level must name a task day";
+    return codes::kBadParameter;
+  }
+  float worth = 0;
+  if (!call.VideoWorth(worth)) return codes::kBadParameter;
+  call.outcome = rules_.TaskClaim(call.state, static_cast<std::int32_t>(order), static_cast<std::int32_t>(day), call.CarriesAd(), worth);
+  if (int code = call.OutcomeCode()) return code;
+  call.SetData(records_.MakeTaskBean(call.state, call.chipsAfter()));
+  return codes::kOk;
+}
+
+int GameServer::TaskRedeem(Call& call) {
+  std::int64_t order = 0;
+  if (!ParseInteger(call.params.at("order"), 1, 1000, order)) {
+    call.refusal = "order is not a redemption";
+    return codes::kBadParameter;
+  }
+  call.outcome = rules_.TaskRedeem(call.state, static_cast<std::int32_t>(order));
+  if (int code = call.OutcomeCode()) return code;
+  call.SetData(records_.MakeTaskBean(call.state, call.chipsAfter()));
   return codes::kOk;
 }
 

@@ -48,6 +48,7 @@ const std::string& DevelopmentRulesText() {
                 "weights": [30, 25, 15, 10, 8, 6, 3, 2, 1], "lookahead": 25},
   "final_target": {"chips": 1000000},
   "redeem": {"cash_per_exchange": 0.1, "min_cash": 0.3},
+  "task": {"ingot_items": [1019], "video_from_day": 2},
   "verification": {"every_ads": 0},
   "balance": {"rp_normal": 100, "rp_large": 500},
   "ad2chips": {
@@ -117,10 +118,10 @@ const std::string& DevelopmentRulesText() {
       {"order": "5", "type": 1, "amount": 500}, {"order": "6", "type": 1, "amount": 600},
       {"order": "7", "type": 1, "amount": 800}, {"order": "8", "type": 1, "amount": 1000},
       {"order": "9", "type": 1, "amount": 2000}], "rate": 0.9},
-    "task": {"targets": {"sign": [1, 3, 7], "ad": [5, 10, 20], "ingot": [10, 30, 60], "spin": [1, 3, 5]},
-             "scores": [10, 20, 30],
-             "redeem": [{"need": 30, "reward_chips": 300}, {"need": 60, "reward_chips": 800},
-                        {"need": 90, "reward_chips": 1500}]},
+    "task": {"targets": {"sign": [1, 2, 3, 4, 5, 6, 7], "ad": [3, 6, 10, 15, 20, 25, 30],
+                         "ingot": [5, 10, 20, 30, 40, 50, 60], "spin": [1, 2, 3, 5, 7, 9, 12]},
+             "scores": [10, 10, 15, 15, 20, 20, 30],
+             "redeem": [{"need": 50, "reward_chips": 300}, {"need": 100, "reward_chips": 1000}]},
     "cash_ad": {"day1": {"500": 0, "501": 10}, "day2": {"500": 2, "501": 15},
                 "day3": {"500": 3, "501": 20}}
   }

@@ -286,6 +286,7 @@ Outcome GameRules::CreditReport(PlayerState& state, LevelState& game, const Play
       for (const auto& [item, times] : items) {
         // What the player really cut is what collection exchanges may spend.
         if (item != kNormalRedPacket && item != kLargeRedPacket && times > 0) state.collected[std::to_string(item)] += times;
+        if (times > 0 && Contains(rules_->taskIngotItems, item)) state.ingotsCut += times;
         for (std::int32_t n = 0; n < times; ++n) {
           if (item == kNormalRedPacket) {
             if (game.rpNormalUsed < static_cast<std::int32_t>(game.rpNormal.size()))
@@ -358,6 +359,7 @@ void GameRules::AddScore(PlayerState& state, std::int64_t points) const {
 Outcome GameRules::CountVideo(PlayerState& state, float worth) const {
   if (VideosLeft(state) <= 0) return Outcome::Refuse(codes::kNoVideosLeft, "no videos left today");
   ++state.videosToday;
+  ++state.videosTotal;
   // A running mean that follows the player's recent videos without keeping a history.
   if (worth > 0) state.recentWorth = state.recentWorth <= 0 ? worth : 0.7f * state.recentWorth + 0.3f * worth;
   return {};

@@ -159,6 +159,13 @@ class GameRules {
   Outcome RedeemApply(PlayerState& state, double& money) const;
   void RedeemRefund(PlayerState& state, double money) const;
 
+  // New-user tasks: order 1 to 4 (sign-ins, videos, ingots, spins); `day` 1-based.
+  std::int32_t TaskValue(const PlayerState& state, std::int32_t order) const;
+  std::int32_t TaskLevel(const PlayerState& state, std::int32_t order) const;
+  std::int32_t TaskTarget(std::int32_t order, std::int32_t day0) const;  // of day `day0` (0-based)
+  Outcome TaskClaim(PlayerState& state, std::int32_t order, std::int32_t day, bool ad, float worth) const;
+  Outcome TaskRedeem(PlayerState& state, std::int32_t order) const;
+
   // Puts the player on a fresh level `level`, drawing its orders and red-packet amounts.
   void NewLevel(PlayerState& state, std::int32_t level, std::int64_t chips,
                 std::mt19937_64& rng) const;

@@ -27,7 +27,9 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCod
                                                 customSignClaimed, cashToday, cashEver,
                                                 cashDailyCount, cashDailyMoney, cashTotalMoney,
                                                 boxChips, boxDay, boxKeys, boxNext, collected,
-                                                redeemProgress, redeemCash, game, cleared)
+                                                redeemProgress, redeemCash, videosTotal, spinsTotal,
+                                                ingotsCut, taskLevels, taskScore, taskRedeemed, game,
+                                                cleared)
 
 namespace {
 
@@ -182,6 +184,12 @@ std::string SerializeState(const PlayerState& state) {
   w.Counts("collected", state.collected);
   w.Number("redeemProgress", state.redeemProgress);
   w.Number("redeemCash", state.redeemCash);
+  w.Number("videosTotal", state.videosTotal);
+  w.Number("spinsTotal", state.spinsTotal);
+  w.Number("ingotsCut", state.ingotsCut);
+  w.List("taskLevels", state.taskLevels);
+  w.Number("taskScore", state.taskScore);
+  w.List("taskRedeemed", state.taskRedeemed);
   WriteLevel(w, "game", state.game);
   WriteLevel(w, "cleared", state.cleared);
   w.Close();

@@ -92,6 +92,13 @@ struct PlayerState {
   std::int32_t redeemProgress = 0;                 // percent toward the rebate withdrawal
   double redeemCash = 0;                           // rebate money, yuan
 
+  std::int32_t videosTotal = 0;  // rewarded videos ever
+  std::int32_t spinsTotal = 0;
+  std::int32_t ingotsCut = 0;
+  std::vector<std::int32_t> taskLevels;  // days claimed of tasks 1 to 4 (sign, ad, ingot, spin)
+  std::int32_t taskScore = 0;            // contribution points
+  std::vector<std::int32_t> taskRedeemed;  // redemption orders taken
+
   LevelState game;
   // The level last cleared, as it stood then: a group whose report reaches the server after
   // the report that cleared its level is still paid against it.

@@ -173,6 +173,8 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
     Get(Section(root, "final_target"), "chips", rules->finalTargetChips);
     Get(Section(root, "redeem"), "cash_per_exchange", rules->redeem.cashPerExchange);
     Get(Section(root, "redeem"), "min_cash", rules->redeem.minCash);
+    Get(Section(root, "task"), "ingot_items", rules->taskIngotItems);
+    Get(Section(root, "task"), "video_from_day", rules->taskVideoFromDay);
     Get(Section(root, "verification"), "every_ads", rules->verificationEveryAds);
     const auto& balance = Section(root, "balance");
     Get(balance, "rp_normal", rules->balanceRpNormal);
@@ -349,6 +351,9 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
           if (!IsKnownItem(ToId(id)) || count <= 0) fault("config.redeem." + order + "." + id + ": unknown item or count");
     }
   }
+  for (std::int32_t id : rules.taskIngotItems)
+    if (!IsKnownItem(id)) fault("task.ingot_items: " + std::to_string(id) + " is no item");
+  if (rules.taskVideoFromDay < 0) fault("task.video_from_day: 0 or more");
   if (rules.finalTargetChips <= 0) fault("final_target.chips: must be positive");
   if (rules.scoreFirstTarget <= 0 || rules.scoreTargetStep < 0) fault("score: targets must be positive");
   return faults;

@@ -143,6 +143,10 @@ struct RulesConfig {
   CustomSignRules customSign;
   ChipsBoxRules chipsBox;
   RedeemRules redeem;
+  // New-user tasks: the item ids that count as gold ingots cut, and the first day whose task
+  // claims need a video (0-based).
+  std::vector<std::int32_t> taskIngotItems{1019};
+  std::int32_t taskVideoFromDay = 2;
   std::int64_t finalTargetChips = 1000000;  // the long-term goal the final target measures
 
   // Verification: every this many ad rewards a point is demanded; 0 never.

@@ -48,6 +48,7 @@ Outcome GameRules::SpinPlay(PlayerState& state, float worth, std::mt19937_64& rn
   const std::int32_t chips = SpinChips(state, order, state.spinDoubled == 1, worth);
   if (auto refused = CountVideo(state, worth); !refused.ok()) return refused;
   ++state.spinsToday;
+  ++state.spinsTotal;
   // The next spin's outcome, so the wheel can aim at it before its answer.
   const auto& weights = rules_->spin.weights;
   std::discrete_distribution<std::int32_t> pick(weights.begin(), weights.end());
