@@ -13,7 +13,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcgal-dev libgmp-dev libmpfr-dev
   zbar-tools wrk nginx-light mesa-utils
+  # The PostgreSQL back end (libpq) and the database the cluster script and its tests start.
+  libpq-dev postgresql
   libglib2.0-dev  # platform layer: the desktop notification service over D-Bus (GIO)
+  librsvg2-dev libcairo2-dev  # window build: the UI art (SVG) rasterised into its sprite atlas
 )
 
 sudo_cmd=()

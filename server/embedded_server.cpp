@@ -169,9 +169,15 @@ bool EmbeddedServer::Start(std::string* error) {
   Clock clock = options.clock ? options.clock : Clock([] { return static_cast<std::int64_t>(std::time(nullptr)); });
   try {
     std::filesystem::create_directories(options.dataDir);
-    SqliteOptions storage;
-    storage.fullSync = options.fullSync;
-    impl_->store = OpenSqliteStore((std::filesystem::path(options.dataDir) / "lunaveo-server.db").string(), storage);
+    if (options.store.empty()) {
+      SqliteOptions storage;
+      storage.fullSync = options.fullSync;
+      impl_->store = OpenSqliteStore((std::filesystem::path(options.dataDir) / "lunaveo-server.db").string(), storage);
+    } else if (IsPostgresLocation(options.store)) {
+      impl_->store = OpenPostgresStore(options.store);
+    } else {
+      return fail("unknown store " + options.store + " (a postgresql:// location, or none for SQLite)");
+    }
     impl_->game = std::make_unique<GameServer>(*impl_->store, rules, keys, LoadTokenSecret(options.dataDir),
                                                MakeWechatAuth(options, *rules), impl_->metrics, clock);
     impl_->payouts = std::make_unique<SimulatedWechatTransfer>(
@@ -238,6 +244,11 @@ std::string EmbeddedServer::gameBaseAddress() const {
 
 std::string EmbeddedServer::reportBaseAddress() const {
   return "http://" + impl_->options.host + ":" + std::to_string(port()) + kReportPrefix;
+}
+
+std::int64_t EmbeddedServer::CountReports(const std::string& kind) const {
+  if (!impl_ || !impl_->store) return -1;
+  return impl_->store->CountReports(kind);
 }
 
 }  // namespace server

@@ -18,6 +18,9 @@ struct EmbeddedServerOptions {
   std::string host = "127.0.0.1";
   std::uint16_t port = 0;          // 0 picks a free port
   std::string dataDir;             // SQLite files live here; created when missing
+  // Where the game's data lives: empty for the SQLite file in dataDir, or a PostgreSQL
+  // location ("postgresql://...") that several nodes may share.
+  std::string store;
   std::string configFile;          // rules file; empty = built-in development rules
   std::string catalogueDir;        // client catalogue; empty = <source>/assets/catalogue when found
   int ioThreads = 1;
@@ -61,6 +64,8 @@ class EmbeddedServer {
   std::string gameBaseAddress() const;
   // "http://127.0.0.1:PORT/report/" : the client's LUNAVEO_REPORT_SERVER.
   std::string reportBaseAddress() const;
+  // Stored report-server reports of one kind ("ad_show", "ad_worth", ...); -1 when not running.
+  std::int64_t CountReports(const std::string& kind) const;
 
  private:
   struct Impl;

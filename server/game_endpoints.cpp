@@ -263,6 +263,20 @@ int GameServer::AdReward(Call& call) {
     default: call.outcome = Outcome::Refuse(codes::kInternal, "no such reward"); break;
   }
   if (int code = call.OutcomeCode()) return code;
+  // The video behind the claim is kept with it: which network paid, for what, and its worth.
+  nlohmann::json video = nlohmann::json::object();
+  video["path"] = call.endpoint->path;
+  for (const char* key : {"ad_source", "network_id", "network_extra_id", "network_click", "network_worth"}) {
+    if (auto it = call.params.find(key); it != call.params.end()) video[key] = it->second;
+  }
+  ReportRow claim;
+  claim.kind = "ad_claim";
+  claim.userId = std::to_string(call.playerId);
+  claim.afId = call.params.at("udid");
+  claim.revenue = worth;
+  claim.payload = video.dump();
+  claim.at = call.now;
+  call.reports.push_back(std::move(claim));
   switch (call.endpoint->reward) {
     case Reward::kAutoAd: call.SetData(records_.MakeLifeGameBalance(state, call.chipsAfter())); break;
     case Reward::kScore: call.SetData(records_.MakeScoreBean(state, call.chipsAfter())); break;

@@ -68,6 +68,7 @@ struct GameServer::Call {
   std::vector<wire::Ptr<NotificationBean>> notes;
   std::vector<std::string> events;
   std::vector<TokenRow> tokens;
+  std::vector<ReportRow> reports;  // stored with the change
   std::string token;      // issued by this call; replaces the marker in the answer
   std::string tokenSeed;
   std::string refusal;    // message of a refused call

@@ -2,7 +2,10 @@
 #include "client/app/game_scene.h"
 
 #include "client/config/config_manager.h"
+#include "client/game/auto_cut.h"
 #include "client/game/camera_controller.h"
+#include "client/game/life_ad.h"
+#include "client/game/lobby_life_ad.h"
 #include "client/game/game_controller.h"
 #include "client/game/line_painter.h"
 #include "client/game/model_factory.h"
@@ -14,9 +17,14 @@
 #include "engine/core/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/mesh/material.h"
+#include "engine/mesh/mesh_filter.h"
+#include "engine/mesh/mesh_renderer.h"
+#include "engine/mesh/mesh_shapes.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -51,10 +59,104 @@ engine::GameObject* BuildCameraRig() {
   return rig;
 }
 
+engine::GameObject* Label(const char* name, engine::GameObject* parent, const char* words, int size) {
+  engine::GameObject* go = UIObject(name, parent);
+  auto* rect = go->GetComponent<engine::RectTransform>();
+  rect->SetAnchors(glm::vec2(0), glm::vec2(1));
+  rect->SetSizeDelta(glm::vec2(0));
+  auto* text = go->AddComponent<engine::Text>();
+  text->SetText(words);
+  text->SetFontSize(size);
+  text->SetAlignment(engine::TextAnchor::MiddleCenter);
+  text->SetRaycastTarget(false);
+  return go;
+}
+
+engine::Button* ButtonObject(const char* name, engine::GameObject* parent, glm::vec2 pos, glm::vec2 size,
+                             const char* sprite, const char* words) {
+  engine::GameObject* go = UIObject(name, parent);
+  auto* rect = go->GetComponent<engine::RectTransform>();
+  rect->SetAnchoredPosition(pos);
+  rect->SetSizeDelta(size);
+  go->AddComponent<engine::Image>()->SetSprite(std::string(sprite));
+  auto* button = go->AddComponent<engine::Button>();
+  if (words != nullptr) Label("Text", go, words, 44);
+  return button;
+}
+
+// A full-screen panel, inactive, with a dimmed backdrop and its animated "Content" box.
+engine::GameObject* PanelObject(const char* name, engine::GameObject* canvas, engine::RectTransform** content) {
+  engine::GameObject* go = UIObject(name, canvas);
+  auto* rect = go->GetComponent<engine::RectTransform>();
+  rect->SetAnchors(glm::vec2(0), glm::vec2(1));
+  rect->SetSizeDelta(glm::vec2(0));
+  go->AddComponent<engine::Image>()->SetColor(glm::vec4(0, 0, 0, 0.6f));
+  engine::GameObject* box = UIObject("Content", go);
+  *content = box->GetComponent<engine::RectTransform>();
+  (*content)->SetSizeDelta(glm::vec2(820, 760));
+  box->AddComponent<engine::Image>()->SetSprite(std::string("panel_bg"));
+  go->SetActive(false);
+  return go;
+}
+
+void BuildAdPanels(engine::GameObject* canvas, UIManager* ui) {
+  engine::RectTransform* content = nullptr;
+  engine::GameObject* life = PanelObject("LifeAd", canvas, &content);
+  auto* lifeAd = life->AddComponent<LifeAd>();
+  lifeAd->aniRect = content;
+  Label("Title", content->gameObject(), "体力不足", 56)->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, 260});
+  lifeAd->btn = ButtonObject("Watch", content->gameObject(), {0, -200}, {480, 130}, "button_red", "看视频领体力");
+  lifeAd->closeButton = ButtonObject("Close", content->gameObject(), {360, 330}, {80, 80}, "back_arrow", nullptr);
+  ui->SetPanel("lifeAd", lifeAd);
+
+  engine::GameObject* autoCut = PanelObject("AutoCut", canvas, &content);
+  auto* panel = autoCut->AddComponent<AutoCut>();
+  panel->aniRect = content;
+  Label("Title", content->gameObject(), "自动切除", 56)->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, 260});
+  engine::Button* open = ButtonObject("Open", content->gameObject(), {0, -200}, {480, 130}, "button_gold", nullptr);
+  panel->openButton = open;
+  panel->button = open->transform();
+  engine::GameObject* words = Label("Text", open->gameObject(), "开启自动切除", 44);
+  panel->text = words->GetComponent<engine::RectTransform>();
+  engine::GameObject* icon = UIObject("VideoIcon", open->gameObject());
+  icon->GetComponent<engine::RectTransform>()->SetAnchoredPosition({-170, 0});
+  icon->GetComponent<engine::RectTransform>()->SetSizeDelta({70, 70});
+  icon->AddComponent<engine::Image>()->SetSprite(std::string("dot_red"));
+  panel->icon = icon;
+  panel->closeButton = ButtonObject("Close", content->gameObject(), {360, 330}, {80, 80}, "back_arrow", nullptr);
+  engine::GameObject* guide = UIObject("Guide", content->gameObject());
+  guide->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, -200});
+  engine::GameObject* hand = UIObject("Hand", guide);
+  hand->GetComponent<engine::RectTransform>()->SetAnchoredPosition({120, -60});
+  hand->GetComponent<engine::RectTransform>()->SetSizeDelta({110, 110});
+  auto* handImage = hand->AddComponent<engine::Image>();
+  handImage->SetSprite(std::string("hand"));
+  handImage->SetRaycastTarget(false);
+  guide->SetActive(false);
+  panel->guide = guide;
+  panel->hand = hand->transform();
+  ui->SetPanel("autoCutPanel", panel);
+
+  // The HUD's quick refill has no face: it only asks for the video.
+  engine::GameObject* lobby = UIObject("LobbyLifeAd", canvas);
+  auto* quick = lobby->AddComponent<LobbyLifeAd>();
+  quick->noStack = true;
+  lobby->SetActive(false);
+  ui->SetPanel("lobbyLifeAd", quick);
+}
+
 }  // namespace
 
 void GameScene::Build() {
   engine::GameObject* rig = BuildCameraRig();
+
+  // Meadow under the road sections, out to the horizon; it only catches the eye.
+  engine::GameObject* ground = engine::GameObject::Create("Ground");
+  ground->transform()->SetPosition(glm::vec3(0.0f, 0.25f, 400.0f));
+  ground->AddComponent<engine::MeshFilter>()->SetSharedMesh(
+      std::make_shared<engine::Mesh>(engine::MeshShapes::Box(glm::vec3(600.0f, 0.02f, 1200.0f))));
+  ground->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
+      engine::MakeMaterial("Ground", glm::vec4(0.50f, 0.78f, 0.42f, 1.0f)));
 
   engine::GameObject* trail = engine::GameObject::Create("LinePainter");
   auto* painter = trail->AddComponent<LinePainter>();
@@ -86,9 +188,21 @@ void GameScene::Build() {
   // Taps go to the blank space around the prompt, not to its words.
   tap->text->SetRaycastTarget(false);
   tap->text->SetText("<b>点击开始</b>");
+  // Big and low on the screen, where the thumb rests, outlined so it reads over any road.
+  auto* promptRect = prompt->GetComponent<engine::RectTransform>();
+  promptRect->SetAnchors(glm::vec2(0.0f, 0.18f), glm::vec2(1.0f, 0.18f));
+  promptRect->SetSizeDelta(glm::vec2(0.0f, 240.0f));
+  tap->text->SetFontSize(96);
+  tap->text->SetAlignment(engine::TextAnchor::MiddleCenter);
+  auto* promptOutline = prompt->AddComponent<engine::Outline>();
+  promptOutline->SetEffectColor(glm::vec4(0.55f, 0.12f, 0.05f, 0.9f));
+  promptOutline->SetEffectDistance(glm::vec2(3.0f, -3.0f));
   engine::GameObject* heart = UIObject("HeartBroken", canvas);
   heart->SetActive(false);
   tap->heartBroken = heart;
+
+  // Panels draw over the HUD and the prompt.
+  BuildAdPanels(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");
   // Added inactive so every reference is in place before its Awake generates the level.

@@ -7,7 +7,9 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "client/game/auto_cut.h"
 #include "client/game/boss_slash_item.h"
+#include "client/game/life_ad.h"
 #include "client/game/fixity_slash_item.h"
 #include "client/game/flyer_slash_item.h"
 #include "client/game/game_controller.h"
@@ -23,6 +25,8 @@
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/input/input_injector.h"
+#include "client/ui/ui_manager.h"
+#include "engine/platform/ad_mediation_sdk.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -115,7 +119,8 @@ void HeadlessBot::BeginLevel() {
   tapHeld_ = false;
   tapCooldown_ = 0.0f;
   endSent_ = false;
-  lifeRequested_ = false;
+  autoCutAsked_ = false;
+  autoCutPressed_ = false;
   target_.Reset();
   swipeFrame_ = -1;
   swipeCooldown_ = 0.0f;
@@ -167,27 +172,57 @@ void HeadlessBot::Update() {
   }
 }
 
-bool HeadlessBot::ReplenishLives() {
-  if (LocalPlayer::GetLife() > 0 || LocalPlayer::IsGameStarted()) return true;
-  if (lifeRequested_) return false;
-  // Out of lives: the player would watch the life video; the bot claims its reward.
-  lifeRequested_ = true;
-  engine::Ref<HeadlessBot> self(this);
-  // A watched video earns a revenue of its own; drawing one keeps two claims in the same
-  // second of the server's clock from being the same request, as they never are for a person.
-  const double worth = std::uniform_int_distribution<int>(100, 2000)(rng_) / 10000.0;
-  // The red packet the life panel would show for this video, reckoned before the answer.
-  const int64_t chips = LocalPlayer::GetNextRpNormal(worth);
-  ApiManager::LifeAd("bot", "0", worth, [self, chips](std::shared_ptr<LifeBalance> record) {
-    if (record) {
-      LocalPlayer::UpdateLifeBean(record->life);
-      LocalPlayer::UpdateBalance(record->balance);
-    }
-    if (!self) return;
-    self->lifeRequested_ = false;
-    if (record) self->videoChips_ += chips;
-  });
-  return false;
+void HeadlessBot::Press(glm::vec2 spot) {
+  tapSpot_ = spot;
+  engine::InputInjector::TouchBegin(kFinger, spot);
+  tapHeld_ = true;
+}
+
+bool HeadlessBot::WantsAutoCut() const {
+  // Every third level from the second, unless it is already on: enough to use both the free
+  // switches and, later, the video.
+  return !autoCutAsked_ && !LocalPlayer::IsAutoCut() && LocalPlayer::GetLevel() % 3 == 2;
+}
+
+bool HeadlessBot::HandlePanel() {
+  UIManager* ui = GameController::GetUIManager();
+  if (ui != nullptr && listenedUi_.Get() != ui) {
+    listenedUi_ = engine::Ref<UIManager>(ui);
+    ui->onPanelRequested.AddListener([this](const std::string& field, const std::any& data) {
+      // The life red packet opens once the server paid a life video, with the money the
+      // panel reckoned for it before the answer.
+      if (field != "lifeRedPacketRewardPanel") return;
+      ++lifeVideos_;
+      if (const auto* packet = std::any_cast<LifeRedPacket>(&data)) videoChips_ += packet->chips;
+    });
+  }
+  UIBase* top = ui != nullptr ? ui->Top() : nullptr;
+  if (top == nullptr) {
+    if (autoCutPressed_ && LocalPlayer::IsAutoCut()) ++autoCutSwitches_;
+    autoCutPressed_ = false;
+    return false;
+  }
+  // A panel still popping in, an ad on screen or a claim at the server: wait.
+  if (!top->gameObject()->activeInHierarchy() || top->transform()->localScale().x < 0.99f) return true;
+  if (!engine::AdMediationSdk::Instance().showingKind().empty()) return true;
+  engine::Button* button = nullptr;
+  if (auto* life = dynamic_cast<LifeAd*>(top)) {
+    if (life->loading) return true;
+    button = life->btn.Get();
+  } else if (auto* autoCut = dynamic_cast<AutoCut*>(top)) {
+    if (autoCut->loading) return true;
+    button = autoCut->openButton.Get();
+    autoCutPressed_ = true;
+  } else {
+    // Anything else the game opened in between (a prompt, a reward) is closed.
+    UIManager::Back(true);
+    return true;
+  }
+  if (button == nullptr) return true;
+  auto* rect = button->GetComponent<engine::RectTransform>();
+  if (rect == nullptr) return true;
+  Press(rect->worldRect().center());
+  return true;
 }
 
 void HeadlessBot::TapToStart() {
@@ -196,19 +231,24 @@ void HeadlessBot::TapToStart() {
     state_ = State::Playing;
     return;
   }
-  const glm::vec2 spot(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.25f);
   if (tapHeld_) {
-    engine::InputInjector::TouchEnd(kFinger, spot);
+    engine::InputInjector::TouchEnd(kFinger, tapSpot_);
     tapHeld_ = false;
     tapCooldown_ = kTapRetry;
     return;
   }
   tapCooldown_ -= engine::Time::unscaledDeltaTime();
   if (tapCooldown_ > 0.0f) return;
+  if (HandlePanel()) return;
   if (FindPrompt() == nullptr) return;  // hidden: the start is on its way to the server
-  if (!ReplenishLives()) return;
-  engine::InputInjector::TouchBegin(kFinger, spot);
-  tapHeld_ = true;
+  if (WantsAutoCut()) {
+    // What the HUD's auto-cut button does.
+    autoCutAsked_ = true;
+    if (UIManager* ui = GameController::GetUIManager()) ui->ShowAutoCut();
+    return;
+  }
+  // Out of lives, the prompt opens the life-refill panel; the next turns work that.
+  Press(glm::vec2(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.25f));
 }
 
 SlashItem* HeadlessBot::PickTarget() const {
@@ -224,6 +264,11 @@ SlashItem* HeadlessBot::PickTarget() const {
     if (auto* flyer = dynamic_cast<FlyerSlashItem*>(item); flyer != nullptr && flyer->config.direction == 0) continue;
     const float ahead = go->transform()->position().z - lens;
     if (ahead < kMinAhead || ahead > item->GetValideDis()) continue;
+    if (onScreenOnly) {
+      // Well inside the edges, so a watcher sees what is about to be cut.
+      const glm::vec3 s = camera->WorldToViewportPoint(go->transform()->position());
+      if (s.z <= 0.0f || s.x < 0.15f || s.y < 0.15f || s.x > 0.85f || s.y > 0.85f) continue;
+    }
     if (best == nullptr || ahead < bestAhead) {
       best = item;
       bestAhead = ahead;

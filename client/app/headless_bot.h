@@ -1,4 +1,6 @@
 // HeadlessBot: the player of the headless run. It taps a blank spot to start each level,
+// earns what ads pay through the panels a person would use (out of lives, the life-refill
+// panel and its video; on some levels the auto-cut panel),
 // swipes across every sliceable object that comes within reach in a direction the object
 // accepts, and at the level's end does what the level-complete panel's OK button does:
 // sends the final level report, waits until the server accepted it, and loads the next level.
@@ -19,6 +21,7 @@
 #include "engine/core/object.h"
 
 class SlashItem;
+class UIManager;
 
 class HeadlessBot : public engine::Behaviour<HeadlessBot> {
  public:
@@ -41,12 +44,18 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   // The level ended and the server accepted its final report.
   bool levelDone() const { return state_ == State::Done; }
   int32_t levelCuts() const { return cuts_; }
+  // Life videos the server paid, and auto-cut switches it granted, over the whole run.
+  int32_t lifeVideos() const { return lifeVideos_; }
+  int32_t autoCutSwitches() const { return autoCutSwitches_; }
   // Red-packet money of the life videos the server accepted, as the client reckoned it.
   int64_t videoChips() const { return videoChips_; }
   // Presses the level-complete panel's OK: loads the next level.
   void NextLevel();
 
   uint64_t seed = 0;
+  // Waits until a target is on the screen before swiping at it, as a person must (the
+  // window's demo); off, it cuts whatever is within reach.
+  bool onScreenOnly = false;
 
  private:
   enum class State { Idle, Splash, WaitPrompt, Playing, Completing, Done };
@@ -59,7 +68,11 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   SlashItem* PickTarget() const;
   float PickAngle(SlashItem* item);
   glm::vec2 ScreenOf(const glm::vec3& world) const;
-  bool ReplenishLives();
+  // Presses the screen at `spot`; the release follows in the next frame.
+  void Press(glm::vec2 spot);
+  // Works the open ad panel, if one is on top; true while one is.
+  bool HandlePanel();
+  bool WantsAutoCut() const;
 
   State state_ = State::Idle;
   std::mt19937_64 rng_;
@@ -67,7 +80,12 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   bool tapHeld_ = false;
   float tapCooldown_ = 0.0f;
   bool endSent_ = false;
-  bool lifeRequested_ = false;
+  glm::vec2 tapSpot_{0.0f};
+  bool autoCutAsked_ = false;
+  bool autoCutPressed_ = false;
+  int32_t lifeVideos_ = 0;
+  engine::Ref<UIManager> listenedUi_;
+  int32_t autoCutSwitches_ = 0;
   int64_t videoChips_ = 0;
   // The swipe in progress: its target, direction and the frame it is on.
   engine::Ref<SlashItem> target_;

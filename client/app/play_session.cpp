@@ -146,6 +146,8 @@ PlayResult Finish(PlayResult& result, std::unique_ptr<LocalServer>& local, bool 
 
 }  // namespace
 
+std::string PlaySession::DataFolder(const PlayOptions& options) { return ResolveDataFolder(options); }
+
 PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void(const LevelResult&)>& onLevel) {
   PlayResult result;
   if (options.gameServer.empty() && !options.startServer) {
@@ -164,7 +166,8 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     settings.reportServerBaseUrl = options.reportServer.empty() ? options.gameServer + "report/" : options.reportServer;
   } else {
     std::string error;
-    local = options.startServer({(std::filesystem::path(dataDir) / "server").string(), options.seed}, &error);
+    local = options.startServer({(std::filesystem::path(dataDir) / "server").string(), options.seed, options.lives},
+                                &error);
     if (!local) {
       result.error = "the embedded server did not start: " + error;
       if (ownsDataDir) {
@@ -177,6 +180,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     settings.reportServerBaseUrl = local->reportBaseAddress();
   }
   settings.dataDir = dataDir;
+  if (!options.adScript.empty()) settings.adScript = options.adScript;
   wire::DeploymentSettings::SetCurrent(settings);
 
   engine::Engine engine(engine::ClockKind::Virtual);
@@ -250,6 +254,15 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     } else if (result.serverBalance != result.mirrorBalance || result.serverLevel != result.mirrorLevel) {
       result.error = "the game server and the client's mirror disagree";
     }
+  }
+
+  result.lifeVideos = bot->lifeVideos();
+  result.autoCutSwitches = bot->autoCutSwitches();
+  if (local) {
+    // Reports are fire-and-forget: let the last ones land before counting what was stored.
+    StepUntil(engine, []() { return engine::HttpClient::Instance().Pending() == 0; }, 30.0, &result.frames);
+    result.adShowReports = local->CountReports("ad_show");
+    result.adWorthReports = local->CountReports("ad_worth");
   }
 
   return Finish(result, local, ownsDataDir, dataDir, wallStart);

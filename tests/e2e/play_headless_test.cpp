@@ -74,6 +74,27 @@ TEST(PlayHeadless, ThreeLevelsAgainstTheEmbeddedServerEndWithServerAndMirrorEqua
   std::filesystem::remove_all(data);
 }
 
+TEST(PlayHeadless, WithOneLifeTheBotEarnsLivesThroughTheLifeVideoAndItsReportsArrive) {
+  const auto data = FreshFolder();
+  const CommandRun run = RunLunaveo("play --headless --levels 5 --lives 1 --seed 7 --data " + data.string());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::smatch ads, reports;
+  ASSERT_TRUE(std::regex_search(run.output, ads, std::regex(R"(ads: (\d+) life videos, (\d+) auto-cut switches)")))
+      << run.output;
+  ASSERT_TRUE(std::regex_search(run.output, reports,
+                                std::regex(R"(report server: (\d+) ad-show and (\d+) ad-worth reports)")))
+      << run.output;
+  // One life a bar and none refilled in a run this short: every level after the first is
+  // paid for by a life video.
+  const int lifeVideos = std::stoi(ads[1]);
+  EXPECT_EQ(lifeVideos, 4) << run.output;
+  EXPECT_GE(std::stoi(ads[2]), 1) << "the bot switches auto-cut on through its panel";
+  EXPECT_GE(std::stoi(reports[1]), lifeVideos) << "each video reports its show";
+  EXPECT_GE(std::stoi(reports[2]), lifeVideos) << "each paid video reports its worth";
+  EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
+  std::filesystem::remove_all(data);
+}
+
 // Rows of one query on the embedded server's database, each as its columns' texts.
 std::vector<std::vector<std::string>> Query(const std::filesystem::path& db, const char* sql) {
   std::vector<std::vector<std::string>> rows;

@@ -84,6 +84,12 @@ class ServerTest : public ::testing::Test {
     return {wire::UrlCodec::EncodeForm(params), {{"authorization", client.authorization}}};
   }
 
+  std::size_t LedgerRows(std::int64_t user, const std::string& reason) {
+    std::size_t n = 0;
+    for (const auto& row : db().Ledger(user)) n += row.reason == reason;
+    return n;
+  }
+
   bool developmentWechat = true;  // the test codes log in, as on a development machine
   std::chrono::milliseconds payoutDelay{20};  // the simulated WeChat transfers
   double payoutFailShare = 0;
