@@ -17,6 +17,9 @@
 #include "client/game/tap_to_play.h"
 #include "client/net/api_manager.h"
 #include "client/player/local_player.h"
+#include "client/rewards/completed_panel.h"
+#include "client/rewards/red_packet.h"
+#include "client/rewards/red_packet_reward.h"
 #include "client/startup/splash.h"
 #include "client/ui/toast.h"
 #include "client/ui/topbar.h"
@@ -118,7 +121,7 @@ void HeadlessBot::BeginLevel() {
   cuts_ = 0;
   tapHeld_ = false;
   tapCooldown_ = 0.0f;
-  endSent_ = false;
+  levelClearAsked_ = false;
   autoCutAsked_ = false;
   autoCutPressed_ = false;
   target_.Reset();
@@ -127,8 +130,66 @@ void HeadlessBot::BeginLevel() {
 }
 
 void HeadlessBot::NextLevel() {
-  state_ = State::Idle;
-  GameController::NewGame();
+  state_ = State::Leaving;
+  leavingLevel_ = engine::Ref<engine::Component>(GameController::Instance());
+  uiCooldown_ = 0.0f;
+}
+
+bool HeadlessBot::WantsLevelClear() const {
+  // Every other level: the packet is paid for by a video, and enough of them pay.
+  return LocalPlayer::GetLevel() % 2 == 0;
+}
+
+bool HeadlessBot::TapButton(engine::Button* button) {
+  glm::vec2 point;
+  if (button == nullptr || !button->interactable() || !CentreOf(button, &point)) return false;
+  // A panel still popping in would take the tap somewhere else.
+  for (engine::Transform* t = button->transform(); t != nullptr; t = t->parent()) {
+    if (t->localScale().x < 0.99f) return false;
+  }
+  TapUi(&point);
+  uiCooldown_ = kUiRetry;
+  return true;
+}
+
+void HeadlessBot::FinishLevel() {
+  if (TapUi(nullptr)) return;
+  uiCooldown_ -= engine::Time::unscaledDeltaTime();
+  UIManager* ui = GameController::GetUIManager();
+  UIBase* top = ui != nullptr ? ui->Top() : nullptr;
+  if (dynamic_cast<RedPacketReward*>(top) != nullptr) {
+    // The level-clear packet is open: its claim button is the way on.
+    state_ = State::Done;
+    return;
+  }
+  auto* panel = dynamic_cast<CompletedPanel*>(top);
+  if (panel == nullptr || !panel->content || !panel->content->gameObject()->activeInHierarchy()) return;
+  // The panel reported the level's end on show; the server's acceptance comes back.
+  if (!ApiManager::IsGameCompleted()) return;
+  if (panel->loading || panel->videoShowing || !engine::AdMediationSdk::Instance().showingKind().empty()) return;
+  if (WantsLevelClear() && !levelClearAsked_) {
+    if (uiCooldown_ > 0.0f) return;
+    levelClearAsked_ = TapButton(panel->btn.Get());
+    return;
+  }
+  state_ = State::Done;
+}
+
+void HeadlessBot::LeaveLevel() {
+  if (TapUi(nullptr)) return;
+  if (GameController::Instance() != nullptr && GameController::Instance() != leavingLevel_.Get()) {
+    state_ = State::Idle;
+    return;
+  }
+  uiCooldown_ -= engine::Time::unscaledDeltaTime();
+  if (uiCooldown_ > 0.0f) return;
+  UIManager* ui = GameController::GetUIManager();
+  UIBase* top = ui != nullptr ? ui->Top() : nullptr;
+  if (auto* reward = dynamic_cast<RedPacketReward*>(top)) {
+    TapButton(reward->claimButton.Get());
+  } else if (auto* panel = dynamic_cast<CompletedPanel*>(top)) {
+    TapButton(panel->okButton.Get());
+  }
 }
 
 glm::vec2 HeadlessBot::ScreenOf(const glm::vec3& world) const {
@@ -161,13 +222,10 @@ void HeadlessBot::Update() {
       Swipe();
       return;
     case State::Completing:
-      // What the level-complete panel does on show and on OK: report the level's end
-      // unless every order was already reported, and go on once the server accepted it.
-      if (!endSent_ && !ApiManager::IsGameCompleted()) {
-        ApiManager::GameEnd();
-        endSent_ = true;
-      }
-      if (ApiManager::IsGameCompleted()) state_ = State::Done;
+      FinishLevel();
+      return;
+    case State::Leaving:
+      LeaveLevel();
       return;
   }
 }
@@ -189,11 +247,17 @@ bool HeadlessBot::HandlePanel() {
   if (ui != nullptr && listenedUi_.Get() != ui) {
     listenedUi_ = engine::Ref<UIManager>(ui);
     ui->onPanelRequested.AddListener([this](const std::string& field, const std::any& data) {
-      // The life red packet opens once the server paid a life video, with the money the
-      // panel reckoned for it before the answer.
-      if (field != "lifeRedPacketRewardPanel") return;
-      ++lifeVideos_;
-      if (const auto* packet = std::any_cast<LifeRedPacket>(&data)) videoChips_ += packet->chips;
+      // A red packet opens once the server paid its video, with the money the panel reckoned
+      // for it before the answer.
+      if (field == "lifeRedPacketRewardPanel") {
+        ++lifeVideos_;
+        if (const auto* packet = std::any_cast<LifeRedPacket>(&data)) videoChips_ += packet->chips;
+      } else if (field == "redPacketRewardPanel") {
+        const auto* packet = std::any_cast<RedPacket>(&data);
+        if (packet == nullptr || packet->title != CompletedPanel::kPacketTitle) return;
+        ++levelClearPackets_;
+        videoChips_ += packet->chips;
+      }
     });
   }
   UIBase* top = ui != nullptr ? ui->Top() : nullptr;

@@ -2,8 +2,9 @@
 // earns what ads pay through the panels a person would use (out of lives, the life-refill
 // panel and its video; on some levels the auto-cut panel),
 // swipes across every sliceable object that comes within reach in a direction the object
-// accepts, and at the level's end does what the level-complete panel's OK button does:
-// sends the final level report, waits until the server accepted it, and loads the next level.
+// accepts, and at the level's end works the level-complete panel: it waits until the server
+// accepted the level, on some levels opens the level-clear red packet through its video, and
+// goes on with the panel's OK (or the red packet's claim button, which loads the next level).
 //
 // It plays only through the engine's input queue, like a finger: what it cuts is decided
 // by the same stroke tests a person's swipes go through. Its own draws (which accepted
@@ -22,6 +23,9 @@
 
 class SlashItem;
 class UIManager;
+namespace engine {
+class Button;
+}
 
 class HeadlessBot : public engine::Behaviour<HeadlessBot> {
  public:
@@ -49,8 +53,13 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   int32_t autoCutSwitches() const { return autoCutSwitches_; }
   // Red-packet money of the life videos the server accepted, as the client reckoned it.
   int64_t videoChips() const { return videoChips_; }
-  // Presses the level-complete panel's OK: loads the next level.
+  // Presses what the level-complete panel offers to go on (its OK, or the opened level-clear
+  // packet's claim button) until the next level's scene has loaded.
   void NextLevel();
+  // NextLevel was asked and the next level's scene is not there yet.
+  bool leaving() const { return state_ == State::Leaving; }
+  // Level-clear red packets the server paid over the whole run.
+  int32_t levelClearPackets() const { return levelClearPackets_; }
 
   uint64_t seed = 0;
   // Waits until a target is on the screen before swiping at it, as a person must (the
@@ -58,7 +67,7 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   bool onScreenOnly = false;
 
  private:
-  enum class State { Idle, Splash, WaitPrompt, Playing, Completing, Done };
+  enum class State { Idle, Splash, WaitPrompt, Playing, Completing, Done, Leaving };
 
   void TapToStart();
   void LogInThroughSplash(float dt);
@@ -73,13 +82,17 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   // Works the open ad panel, if one is on top; true while one is.
   bool HandlePanel();
   bool WantsAutoCut() const;
+  bool WantsLevelClear() const;
+  void FinishLevel();
+  void LeaveLevel();
+  // Taps a button of the UI once its panel is in place; true when a tap went out.
+  bool TapButton(engine::Button* button);
 
   State state_ = State::Idle;
   std::mt19937_64 rng_;
   int32_t cuts_ = 0;
   bool tapHeld_ = false;
   float tapCooldown_ = 0.0f;
-  bool endSent_ = false;
   glm::vec2 tapSpot_{0.0f};
   bool autoCutAsked_ = false;
   bool autoCutPressed_ = false;
@@ -87,6 +100,9 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   engine::Ref<UIManager> listenedUi_;
   int32_t autoCutSwitches_ = 0;
   int64_t videoChips_ = 0;
+  int32_t levelClearPackets_ = 0;
+  bool levelClearAsked_ = false;
+  engine::Ref<engine::Component> leavingLevel_;
   // The swipe in progress: its target, direction and the frame it is on.
   engine::Ref<SlashItem> target_;
   glm::vec3 direction_{1.0f, 0.0f, 0.0f};

@@ -225,7 +225,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     // The level-complete panel's OK: the next level is a fresh load of the game scene.
     if (played < options.levels) {
       bot->NextLevel();
-      StepUntil(engine, [&]() { return GameController::Instance() != nullptr && !bot->levelDone(); }, 30.0,
+      StepUntil(engine, [&]() { return GameController::Instance() != nullptr && !bot->leaving(); }, 30.0,
                 &result.frames);
     }
   }
@@ -258,6 +258,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
 
   result.lifeVideos = bot->lifeVideos();
   result.autoCutSwitches = bot->autoCutSwitches();
+  result.levelClearPackets = bot->levelClearPackets();
   if (local) {
     // Reports are fire-and-forget: let the last ones land before counting what was stored.
     StepUntil(engine, []() { return engine::HttpClient::Instance().Pending() == 0; }, 30.0, &result.frames);

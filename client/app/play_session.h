@@ -82,6 +82,7 @@ struct PlayResult {
   // What the bot earned through ads, and what the report server stored of them.
   int32_t lifeVideos = 0;
   int32_t autoCutSwitches = 0;
+  int32_t levelClearPackets = 0;
   int64_t adShowReports = -1;
   int64_t adWorthReports = -1;
 };

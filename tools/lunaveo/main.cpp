@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
   if (result.serverBalance >= 0) {
     std::printf("game server:   balance %s, level %d\n", Yuan(result.serverBalance).c_str(), result.serverLevel);
   }
-  std::printf("ads: %d life videos, %d auto-cut switches\n", result.lifeVideos, result.autoCutSwitches);
+  std::printf("ads: %d life videos, %d auto-cut switches, %d level-clear packets\n", result.lifeVideos,
+              result.autoCutSwitches, result.levelClearPackets);
   if (result.adShowReports >= 0) {
     std::printf("report server: %lld ad-show and %lld ad-worth reports\n",
                 static_cast<long long>(result.adShowReports), static_cast<long long>(result.adWorthReports));

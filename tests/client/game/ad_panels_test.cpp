@@ -25,6 +25,7 @@
 #include "client/net/wire/deployment_settings.h"
 #include "client/player/local_player.h"
 #include "client/player/player.h"
+#include "client/rewards/red_packet_reward.h"
 #include "client/ui/messenger.h"
 #include "client/ui/toast.h"
 #include "client/ui/topbar.h"
@@ -39,10 +40,9 @@
 #include "engine/ui/text.h"
 #include "server/embedded_server.h"
 #include "server/rules/rules_config.h"
+#include "tests/client/game/server_scene_fixture.h"
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 // Hears "autocut_changed" after the items that were listening before it, and notes whether
 // the watched one had switched itself on by then.
@@ -57,79 +57,12 @@ class AutoCutProbe : public engine::Behaviour<AutoCutProbe> {
   }
 };
 
-class AdPanelsTest : public ::testing::Test {
+class AdPanelsTest : public ServerSceneTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("lunaveo-ad-panels-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    // Every player pays for a level, so lives run out as they would for half of the players.
-    auto rules = nlohmann::json::parse(server::DevelopmentRulesText());
+  // Every player pays for a level, so lives run out as they would for half of the players.
+  void AdjustRules(nlohmann::json& rules) override {
     rules["accounts"]["abtests"]["cost_life"] = nlohmann::json::array({"A"});
-    std::ofstream(dir_ / "rules.json") << rules.dump();
-    server::EmbeddedServerOptions options;
-    options.dataDir = (dir_ / "server").string();
-    options.configFile = (dir_ / "rules.json").string();
-    server_ = std::make_unique<server::EmbeddedServer>(options);
-    std::string error;
-    ASSERT_TRUE(server_->Start(&error)) << error;
-
-    wire::DeploymentSettings settings = wire::DeploymentSettings::Defaults();
-    settings.gameServerBaseUrl = server_->gameBaseAddress();
-    settings.reportServerBaseUrl = server_->reportBaseAddress();
-    settings.dataDir = dir_.string();
-    settings.adScript = R"({"seed": 4, "load_latency": 0.5, "video_seconds": 3,
-                            "firms": [{"firm": 8, "adsource_id": "g-1", "revenue": [0.02, 0.04]}]})";
-    wire::DeploymentSettings::SetCurrent(settings);
-    engine_ = std::make_unique<engine::Engine>(engine::ClockKind::Virtual);
-    // The device's clock moves with the virtual one, so two claims seconds of play apart are
-    // two requests, as they are for a person (in the same second they would be one).
-    const auto start = std::chrono::system_clock::now();
-    TimeUtils::SetClock([start]() {
-      return start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                         std::chrono::duration<double>(engine::Time::realtimeSinceStartupAsDouble()));
-    });
-    LocalPlayer::Clear();
-    Player::Release();
-    ApiManager::Reset();
-    LunaveoApp::Initialise(dir_.string());
-    // A guest who played before: the splash logs in automatically with the stored token.
-    bool answered = false;
-    ApiManager::Login([&](std::shared_ptr<LoginBean>) { answered = true; });
-    ASSERT_TRUE(StepUntil([&] { return answered; }, 30));
-    engine::SceneManager::LoadScene(SplashScene::kName);
-    ASSERT_TRUE(StepUntil([] { return GameController::Instance() != nullptr && UIManager::Instance() != nullptr; }, 60));
-    ui = UIManager::Instance();
-    ASSERT_TRUE(StepUntil([] { return AdvertisingManager::Instance()->IsRewardedVideoReady(); }, 5));
   }
-
-  void TearDown() override {
-    engine::HttpClient::Instance().CancelAll();
-    Networking::CancelAllRequest();
-    engine_.reset();
-    server_.reset();
-    TimeUtils::SetClock(nullptr);
-    LocalPlayer::Clear();
-    Player::Release();
-    ApiManager::Reset();
-    wire::DeploymentSettings::SetCurrent(wire::DeploymentSettings::Defaults());
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  // Steps frames until the condition holds; the loopback server gets a moment between frames.
-  bool StepUntil(const std::function<bool()>& done, double seconds) {
-    const double until = engine::Time::unscaledTimeAsDouble() + seconds;
-    while (!done()) {
-      if (engine::Time::unscaledTimeAsDouble() > until) return false;
-      if (engine::HttpClient::Instance().Pending() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-      engine_->Step(kFrame);
-    }
-    return true;
-  }
-  void StepFor(double seconds) { engine_->StepFor(seconds, kFrame); }
 
   std::string ToastText() {
     Toast* toast = Toast::Instance();
@@ -139,11 +72,6 @@ class AdPanelsTest : public ::testing::Test {
     auto* ads = static_cast<TopOnAdvertising*>(AdvertisingManager::Instance());
     return engine::AdMediationSdk::Instance().showCount(ads->videoUnitId);
   }
-
-  std::filesystem::path dir_;
-  std::unique_ptr<server::EmbeddedServer> server_;
-  std::unique_ptr<engine::Engine> engine_;
-  UIManager* ui = nullptr;
 };
 
 TEST_F(AdPanelsTest, AutoCutIsTwoFreeSwitchesThenVideos) {
@@ -239,7 +167,8 @@ TEST_F(AdPanelsTest, ALifeVideoStoresTheLifeAndOpensTheRedPacketItPaid) {
   ASSERT_TRUE(StepUntil([&] { return packet.has_value(); }, 20));
   EXPECT_EQ(LocalPlayer::GetLife(), lives + 1);
   EXPECT_EQ(LocalPlayer::GetLifeAdLeftTimes(), chances - 1);
-  EXPECT_EQ(ui->Top(), nullptr) << "every panel closed";
+  EXPECT_NE(dynamic_cast<LifeRedPacketPanel*>(ui->Top()), nullptr) << "the life panel closed under its red packet";
+  EXPECT_EQ(ui->mPages.size(), 1u);
   const auto* opened = std::any_cast<LifeRedPacket>(&packet);
   ASSERT_NE(opened, nullptr);
   EXPECT_FALSE(opened->big);
