@@ -1,6 +1,8 @@
 // PlaySession: server addresses, engine, scenes, bot, and the final agreement check.
 #include "client/app/play_session.h"
 
+#include "client/app/explorer.h"
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -200,8 +202,12 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
       engine, [&]() { return GameController::Instance() != nullptr; }, options.maxStartupSeconds, &result.frames);
   if (!started) result.error = "start-up did not reach the game scene (" + DescribeSplash(*bot) + ")";
 
+  Explorer explorer([&](const std::function<bool()>& done, double seconds) {
+    return StepUntil(engine, done, seconds, &result.frames);
+  });
   int32_t played = 0;
   while (result.error.empty() && played < options.levels) {
+    if (options.explore) explorer.Visit();
     const double levelStart = engine::Time::timeAsDouble();
     const int32_t level = LocalPlayer::GetLevel();
     bot->BeginLevel();
@@ -256,6 +262,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     }
   }
 
+  result.explored = explorer.answered();
   result.lifeVideos = bot->lifeVideos();
   result.autoCutSwitches = bot->autoCutSwitches();
   result.levelClearPackets = bot->levelClearPackets();

@@ -286,16 +286,20 @@ void WXCashPanel::HideGuide() {
   guide->SetActive(false);
 }
 
+std::string WXCashPanel::OldRefusal(const std::shared_ptr<CashItem>& tier) {
+  if (!tier) return kNoSelection;
+  if (tier->surplus <= 0) return kNoSurplus;
+  if (Yuan() < Need(*tier)) return kNoBalance;
+  if (LocalPlayer::GetDailyCashCount() >= kDailyCashLimit) return kDailyCap;
+  if (!(LocalPlayer::GetSurplusValue() >= Need(*tier) || FirstWithdrawal(*tier))) return kProgress;
+  return "";
+}
+
 void WXCashPanel::OnCash() {
   if (loading) return;
   HideGuide();
-  if (!selectItem) return Toast::Message(kNoSelection);
-  const CashItem& tier = *selectItem;
-  if (tier.surplus <= 0) return Toast::Message(kNoSurplus);
-  if (Yuan() < Need(tier)) return Toast::Message(kNoBalance);
-  if (LocalPlayer::GetDailyCashCount() >= kDailyCashLimit) return Toast::Message(kDailyCap);
-  if (!(LocalPlayer::GetSurplusValue() >= Need(tier) || FirstWithdrawal(tier))) return Toast::Message(kProgress);
-  Apply(tier.id, false);
+  if (const std::string refusal = OldRefusal(selectItem); !refusal.empty()) return Toast::Message(refusal);
+  Apply(selectItem->id, false);
 }
 
 // ---- new layout ----
@@ -346,18 +350,21 @@ void WXCashPanel::RefreshNewItem(GameObject* row, const std::shared_ptr<CashItem
   });
 }
 
+std::string WXCashPanel::NewRefusal(const std::shared_ptr<CashItem>& tier) {
+  if (!tier || !Available(*tier)) return kNoSurplus;
+  if (Yuan() < Need(*tier)) return kNoBalance;
+  if (LocalPlayer::GetDailyCashCount() > kDailyCashLimit - 1) return kDailyCap;
+  if (NeedsEarlierTier(tier->id) && LocalPlayer::GetCashSurplusCount(tier->id - 1, true) > 0) return kEarlierFirst;
+  if (const int32_t left = LocalPlayer::GetCashLeftAdLimit(tier->id); left >= 1) {
+    return FormatUtils::Format(kWatchAds, left);
+  }
+  if (tier->surplus == -1) return kTierCap;
+  return "";
+}
+
 void WXCashPanel::OnCashClicked(std::shared_ptr<CashItem> tier) {
   if (loading || !tier) return;
-  if (!Available(*tier)) return Toast::Message(kNoSurplus);
-  if (Yuan() < Need(*tier)) return Toast::Message(kNoBalance);
-  if (LocalPlayer::GetDailyCashCount() > kDailyCashLimit - 1) return Toast::Message(kDailyCap);
-  if (NeedsEarlierTier(tier->id) && LocalPlayer::GetCashSurplusCount(tier->id - 1, true) > 0) {
-    return Toast::Message(kEarlierFirst);
-  }
-  if (const int32_t left = LocalPlayer::GetCashLeftAdLimit(tier->id); left >= 1) {
-    return Toast::Message(FormatUtils::Format(kWatchAds, left));
-  }
-  if (tier->surplus == -1) return Toast::Message(kTierCap);
+  if (const std::string refusal = NewRefusal(tier); !refusal.empty()) return Toast::Message(refusal);
   Apply(tier->id, true);
 }
 

@@ -96,6 +96,10 @@ class WXCashPanel : public engine::Behaviour<WXCashPanel, UIAdBase> {
   // Tiers that wait until the one below them is used up. The row text and the click check
   // share this so a row never invites a withdrawal its button then refuses.
   static bool NeedsEarlierTier(int32_t id) { return id >= 502; }
+  // The toast each layout's withdraw answers `tier` with, in the order the checks run; empty
+  // when the withdrawal may go to the server.
+  static std::string OldRefusal(const std::shared_ptr<CashItem>& tier);
+  static std::string NewRefusal(const std::shared_ptr<CashItem>& tier);
 
  private:
   void RefreshItem(engine::Button* button, const std::shared_ptr<CashItem>& tier);
