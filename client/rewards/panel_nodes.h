@@ -9,6 +9,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -20,10 +21,11 @@ inline engine::GameObject* Node(const std::string& name, engine::GameObject* par
   return go;
 }
 
-// A panel's root: inactive, stretched over its parent (the canvas).
+// A panel's root: inactive, stretched over its parent (the canvas), dimming the game behind it.
 inline engine::GameObject* PanelRoot(const std::string& name, engine::GameObject* parent) {
   engine::GameObject* go = Node(name, parent);
   go->GetComponent<engine::RectTransform>()->SetAnchors({0, 0}, {1, 1});
+  go->AddComponent<engine::Image>()->SetColor({0, 0, 0, 0.6f});
   go->SetActive(false);
   return go;
 }

@@ -23,7 +23,7 @@ Wheel* Wheel::Build(engine::GameObject* parent) {
   engine::GameObject* root = panel_nodes::PanelRoot("Wheel", parent);
   auto* p = root->AddComponent<Wheel>();
   engine::GameObject* disc = Node("Disc", root, {900, 900});
-  disc->AddComponent<engine::Image>();
+  disc->AddComponent<engine::Image>()->SetSprite(std::string("wheel_disc"));
   p->wheel = engine::Ref<engine::Transform>(disc->transform());
   p->surplus = engine::Ref<engine::Text>(TextNode("Surplus", root));
   auto button = [&](const char* name) {
