@@ -216,7 +216,8 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
   }
   std::int64_t timestamp = 0;
   ParseInteger(call.params.at("timestamp"), 0, 1LL << 40, timestamp);
-  // Older requests are refused rather than risk applying one whose answer was forgotten.
+  // Dated too far either side of the server clock is refused: such a request could be replayed
+  // once its remembered answer was purged.
   if (std::llabs(call.now - timestamp) > rules_.rules().timestampWindowSeconds) {
     return refuse(codes::kStaleRequest, "timestamp outside the accepted window");
   }

@@ -2,6 +2,8 @@
 // twice; one player's requests are applied one at a time.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -38,6 +40,23 @@ class ExactlyOnceTest : public ServerTest {
     wire::RequestSigner::AddServerCommonParams(params, "com.lunaveo.game", now.load(), 100, client.udid());
     wire::RequestSigner::ServerSignature(client.authorization, params, TestClient::settings().authKey);
     return {wire::UrlCodec::EncodeForm(params), {{"authorization", client.authorization}}};
+  }
+
+  // Runs `send` on `n` threads, each with its own connection, released together once every
+  // connection is open, so the requests reach the server at the same moment rather than one
+  // after another as the threads happen to start.
+  void RunTogether(std::size_t n, const std::function<void(std::size_t, TestClient&)>& send) {
+    std::latch ready(static_cast<std::ptrdiff_t>(n));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < n; ++i) {
+      threads.emplace_back([&, i] {
+        TestClient client(server_->port(), "parallel", [this] { return now.load(); });
+        client.http().Get("/healthz");  // opens the kept-alive connection the request reuses
+        ready.arrive_and_wait();
+        send(i, client);
+      });
+    }
+    for (auto& t : threads) t.join();
   }
 
   std::size_t LedgerRows(std::int64_t user, const std::string& reason) {
@@ -103,14 +122,9 @@ TEST_F(ExactlyOnceTest, TwentyParallelClaimsOfOneRewardPayOnce) {
     claims.push_back(Sign(*setup, params));
   }
   std::vector<int> codes(claims.size());
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < claims.size(); ++i) {
-    threads.emplace_back([&, i] {
-      TestClient client(server_->port(), setup->udid(), [this] { return now.load(); });
-      codes[i] = client.Send("api/game/end_ad", claims[i].body, claims[i].headers).code();
-    });
-  }
-  for (auto& t : threads) t.join();
+  RunTogether(claims.size(), [&](std::size_t i, TestClient& client) {
+    codes[i] = client.Send("api/game/end_ad", claims[i].body, claims[i].headers).code();
+  });
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 0), 1);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 1013), 19);
   EXPECT_EQ(LedgerRows(user, "level_clear"), 1u);
@@ -122,14 +136,9 @@ TEST_F(ExactlyOnceTest, TwentyParallelCopiesOfOneRequestApplyOnceAndAnswerAlike)
   std::int64_t user = ClearFirstLevel(*setup);
   Signed claim = Sign(*setup, TestClient::AdParams("0.3"));
   std::vector<std::string> bodies(20);
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    threads.emplace_back([&, i] {
-      TestClient client(server_->port(), setup->udid(), [this] { return now.load(); });
-      bodies[i] = client.Send("api/game/end_ad", claim.body, claim.headers).body;
-    });
-  }
-  for (auto& t : threads) t.join();
+  RunTogether(bodies.size(), [&](std::size_t i, TestClient& client) {
+    bodies[i] = client.Send("api/game/end_ad", claim.body, claim.headers).body;
+  });
   for (const auto& body : bodies) EXPECT_EQ(body, bodies.front());
   EXPECT_EQ((Reply{200, bodies.front()}.code()), 0);
   EXPECT_EQ(LedgerRows(user, "level_clear"), 1u);
@@ -144,15 +153,10 @@ TEST_F(ExactlyOnceTest, ParallelStartsSpendOneLife) {
     now += 1;  // distinct requests, not copies
     starts.push_back(Sign(*setup, {}));
   }
-  std::vector<std::thread> threads;
   std::vector<std::shared_ptr<ServerBean<LifeGameBalance>>> answers(starts.size());
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    threads.emplace_back([&, i] {
-      TestClient client(server_->port(), setup->udid(), [this] { return now.load(); });
-      answers[i] = client.Send("api/game/start", starts[i].body, starts[i].headers).As<LifeGameBalance>();
-    });
-  }
-  for (auto& t : threads) t.join();
+  RunTogether(starts.size(), [&](std::size_t i, TestClient& client) {
+    answers[i] = client.Send("api/game/start", starts[i].body, starts[i].headers).As<LifeGameBalance>();
+  });
   const bool exempt = login->data->abtest_tags->at("cost_life") == "B";
   for (const auto& a : answers) {
     ASSERT_TRUE(a && a->code == 0 && a->data);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <set>
 
 #include "client/net/wire/signature_wrap.h"
@@ -126,6 +127,49 @@ TEST(RequestSignerTest, ReportSignatureMatchesAnIndependentDigest) {
   EXPECT_FALSE(wire::RequestSigner::VerifyReportSignature(changed, kAppKey, kSecret));
   EXPECT_FALSE(wire::RequestSigner::VerifyReportSignature(params, "APP0000000000000", kSecret));
   EXPECT_FALSE(wire::RequestSigner::VerifyReportSignature(params, kAppKey, "other"));
+}
+
+// A check that looked at only part of the signature would let a forged one through: every
+// position, a prefix and an extension must each be refused.
+TEST(RequestSignerTest, SignatureChecksCompareEveryCharacter) {
+  const std::string token = "u7_" + std::string(100, 'q') + "_1766460000";
+  wire::ParamMap server{{"level", "3"}};
+  wire::RequestSigner::AddServerCommonParams(server, "com.lunaveo", 1, 2, "d");
+  wire::RequestSigner::ServerSignature(token, server, kAuthKey);
+  wire::ParamMap report{{"user_id", "123"}};
+  wire::RequestSigner::AddReportCommonParams(report, "com.lunaveo", 1, 2, "aB3xYz");
+  wire::RequestSigner::ReportSignature(report, kAppKey, kSecret);
+  const auto serverOk = [&](const wire::ParamMap& p) {
+    return wire::RequestSigner::VerifyServerSignature(token, p, kAuthKey);
+  };
+  const auto reportOk = [&](const wire::ParamMap& p) {
+    return wire::RequestSigner::VerifyReportSignature(p, kAppKey, kSecret);
+  };
+  struct Side {
+    const char* name;
+    wire::ParamMap params;
+    std::function<bool(const wire::ParamMap&)> ok;
+  };
+  for (const Side& side : {Side{"server", server, serverOk}, Side{"report", report, reportOk}}) {
+    SCOPED_TRACE(side.name);
+    ASSERT_TRUE(side.ok(side.params));
+    const std::string signature = side.params.at("signature");
+    for (size_t i = 0; i < signature.size(); ++i) {
+      auto forged = side.params;
+      // Another character of the same alphabet (hexadecimal digits, either case).
+      forged["signature"][i] = signature[i] == '0' ? '1' : '0';
+      EXPECT_FALSE(side.ok(forged)) << "differs at " << i;
+    }
+    auto shorter = side.params;
+    shorter["signature"].pop_back();
+    EXPECT_FALSE(side.ok(shorter));
+    auto longer = side.params;
+    longer["signature"] += "0";
+    EXPECT_FALSE(side.ok(longer));
+    auto empty = side.params;
+    empty["signature"].clear();
+    EXPECT_FALSE(side.ok(empty));
+  }
 }
 
 TEST(RequestSignerTest, NonceIsSixCharactersOfTheAlphabet) {
