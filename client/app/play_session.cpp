@@ -125,6 +125,11 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
 
   std::string failure;
   StartupController::SetFailureListener([&failure](const std::string& why) { failure = why; });
+  LocalPlayer::SetCreditListener([&result](RewardType type, int64_t added) {
+    if (type != RewardType::Money) return;
+    result.creditedMoney += added;
+    if (added > 0) ++result.creditedPackets;
+  });
 
   engine::GameObject* botObject = engine::GameObject::Create("HeadlessBot");
   engine::DontDestroyOnLoad(botObject);
@@ -191,6 +196,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
 
   engine::HttpClient::Instance().CancelAll();
   StartupController::SetFailureListener(nullptr);
+  LocalPlayer::SetCreditListener(nullptr);
   local.reset();
   if (ownsDataDir) {
     std::error_code ec;

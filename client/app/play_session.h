@@ -58,6 +58,10 @@ struct PlayResult {
   bool ok = false;
   std::string error;
   std::vector<LevelResult> levels;
+  // The client's own record of the money its cuts credited locally, kept apart from the
+  // mirror (which follows the server's answers), so it can be held against the server's ledger.
+  int64_t creditedMoney = 0;
+  int32_t creditedPackets = 0;  // money rewards that credited more than nothing
   int64_t mirrorBalance = 0;
   int32_t mirrorLevel = 0;
   int64_t serverBalance = -1;

@@ -60,6 +60,11 @@ class LocalPlayer {
   static void UpdateServerTime(int64_t time);
   // A reward granted locally (a cut): chips to the score, money to the balance; no event.
   static void AddReward(const RewardConfig* config);
+  // Hears what each local reward actually added to the mirror (money or score), so a headless
+  // run keeps the client's own record of what it credited, to hold against the server's ledger.
+  // Survives Clear(); null stops it.
+  using CreditListener = std::function<void(RewardType type, int64_t added)>;
+  static void SetCreditListener(CreditListener listener);
   static void SetAutoCut(bool on);
   static void ClearAuthorization();
 

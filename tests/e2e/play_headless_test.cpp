@@ -2,6 +2,7 @@
 // server, logs in over HTTP on 127.0.0.1, plays three levels with the bot and compares the
 // server's balance and level with the client's mirror.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <array>
 #include <cstdio>
@@ -38,6 +39,35 @@ std::filesystem::path FreshFolder() {
   return dir;
 }
 
+struct LedgerTotals {
+  long long sum = 0;
+  long long rows = 0;
+};
+
+// The server's ledger rows for red packets cut (rows that paid more than nothing).
+LedgerTotals CutPayments(const std::filesystem::path& database) {
+  LedgerTotals totals;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << "cannot open " << database << ": " << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return totals;
+  }
+  sqlite3_stmt* s = nullptr;
+  const char* sql =
+      "SELECT COALESCE(SUM(amount), 0), COUNT(*) FROM ledger "
+      "WHERE reason IN ('cut_rp_normal', 'cut_rp_large') AND amount > 0";
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+    totals.sum = sqlite3_column_int64(s, 0);
+    totals.rows = sqlite3_column_int64(s, 1);
+  } else {
+    ADD_FAILURE() << "ledger query failed: " << sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return totals;
+}
+
 TEST(PlayHeadless, ThreeLevelsAgainstTheEmbeddedServerEndWithServerAndMirrorEqual) {
   const auto data = FreshFolder();
   const CommandRun run = RunLunaveo("play --headless --levels 3 --seed 11 --data " + data.string());
@@ -66,6 +96,16 @@ TEST(PlayHeadless, ThreeLevelsAgainstTheEmbeddedServerEndWithServerAndMirrorEqua
   EXPECT_EQ(mirror[2], server[2]);
   EXPECT_EQ(std::stoi(mirror[2]), levels[2] + 1) << "the server advanced past the third level";
   EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
+
+  // What the client credited itself for its cuts, against what the server paid for them: the
+  // mirror alone would agree with the server even if the client credited nothing.
+  std::smatch credited;
+  ASSERT_TRUE(std::regex_search(run.output, credited, std::regex(R"(client credited: (-?\d+) \(.*\) for (\d+) red)")))
+      << run.output;
+  const LedgerTotals paid = CutPayments(data / "server" / "lunaveo-server.db");
+  EXPECT_EQ(std::stoll(credited[1]), paid.sum);
+  EXPECT_EQ(std::stoll(credited[2]), paid.rows);
+  EXPECT_GT(paid.rows, 0) << "no red packet was cut in three levels:\n" << run.output;
 
   std::filesystem::remove_all(data);
 }

@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
   std::printf("played %zu of %d levels in %.2f s wall time, %lld frames\n", result.levels.size(), options.levels,
               result.wallSeconds, static_cast<long long>(result.frames));
   std::printf("client mirror: balance %s, level %d\n", Yuan(result.mirrorBalance).c_str(), result.mirrorLevel);
+  std::printf("client credited: %lld (%s) for %d red packets cut\n", static_cast<long long>(result.creditedMoney),
+              Yuan(result.creditedMoney).c_str(), result.creditedPackets);
   if (result.serverBalance >= 0) {
     std::printf("game server:   balance %s, level %d\n", Yuan(result.serverBalance).c_str(), result.serverLevel);
   }
