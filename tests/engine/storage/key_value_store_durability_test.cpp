@@ -7,16 +7,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/engine/storage/store_folder.h"
 
 namespace engine {
 namespace {
@@ -126,20 +125,7 @@ class RecordingVfs {
   sqlite3_vfs vfs_{};
 };
 
-class KeyValueStoreDurabilityTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device rd;
-    folder_ = fs::temp_directory_path() / ("lunaveo-kv-sync-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  fs::path file() const { return folder_ / KeyValueStore::kFileName; }
-  fs::path folder_;
-};
+using KeyValueStoreDurabilityTest = StoreFolder;
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
