@@ -20,8 +20,6 @@
 namespace engine {
 namespace {
 
-namespace fs = std::filesystem;
-
 // ---- a VFS that forwards to the default one and records writes and syncs ----
 
 struct FileEvent {
