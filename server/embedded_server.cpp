@@ -114,6 +114,7 @@ bool EmbeddedServer::Start(std::string* error) {
     impl_->game = std::make_unique<GameServer>(
         *impl_->store, rules, keys, LoadTokenSecret(options.dataDir),
         std::make_unique<DevelopmentWechatAuth>(rules->wechatTestPrefix), impl_->metrics, clock);
+    if (options.seed) impl_->game->SeedDraws(*options.seed);
     impl_->report = std::make_unique<ReportServer>(*impl_->store, keys, impl_->metrics, clock,
                                                    rules->timestampWindowSeconds);
   } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace server {
@@ -20,6 +21,7 @@ struct EmbeddedServerOptions {
   std::string catalogueDir;        // client catalogue; empty = <source>/assets/catalogue when found
   int ioThreads = 1;
   std::function<std::int64_t()> clock;  // Unix seconds; empty = the system clock
+  std::optional<std::uint64_t> seed;    // the game server's draws repeat from it; empty = entropy
 };
 
 class EmbeddedServer {

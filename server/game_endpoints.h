@@ -49,6 +49,7 @@ struct GameServer::Call {
   wire::ParamMap params;
   std::int64_t now = 0;
   std::mt19937_64* rng = nullptr;
+  std::mt19937_64 seededRng;  // what rng points at on a seeded server
   std::string authorization;
   std::string memoKey;
   std::int64_t playerId = 0;

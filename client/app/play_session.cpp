@@ -47,14 +47,30 @@ std::string ResolveDataFolder(const PlayOptions& options) {
   return FreshDataFolder();
 }
 
-// Steps frames until `done` holds or `virtualSeconds` of game time passed. A frame with
-// HTTP in flight yields the processor briefly, so the loopback server gets to answer
-// without the run burning virtual time in a tight spin.
-bool StepUntil(engine::Engine& engine, const std::function<bool()>& done, double virtualSeconds, int64_t* frames) {
+// How the run's game clock meets the network.
+enum class Pace {
+  // A frame with HTTP in flight yields the processor briefly, so the loopback server gets to
+  // answer without the run burning virtual time in a tight spin; answers land in whatever
+  // frame they arrive.
+  Free,
+  // The clock stands still until every answer on the wire has arrived, so how fast the
+  // server answered never changes what happens: a seeded run repeats exactly.
+  Lockstep,
+};
+
+// Steps frames until `done` holds or `virtualSeconds` of game time passed.
+bool StepUntil(engine::Engine& engine, Pace pace, const std::function<bool()>& done, double virtualSeconds,
+               int64_t* frames) {
   const double until = engine::Time::unscaledTimeAsDouble() + virtualSeconds;
+  engine::HttpClient& http = engine::HttpClient::Instance();
   while (!done()) {
     if (engine::Time::unscaledTimeAsDouble() > until) return false;
-    if (engine::HttpClient::Instance().Pending() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (pace == Pace::Lockstep) {
+      // The transfer's own time-out bounds this wait.
+      while (http.InFlight() > 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    } else if (http.Pending() > 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     engine.Step(kFrame);
     ++*frames;
   }
@@ -121,6 +137,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
 
   engine::Engine engine(engine::ClockKind::Virtual);
   if (options.seed) engine::Random::Seed(*options.seed);
+  const Pace pace = options.seed ? Pace::Lockstep : Pace::Free;
   LunaveoApp::Initialise(dataDir);
 
   std::string failure;
@@ -139,7 +156,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
 
   engine::SceneManager::LoadScene(SplashScene::kName);
   const bool started = StepUntil(
-      engine, [&]() { return !failure.empty() || GameController::Instance() != nullptr; }, options.maxStartupSeconds,
+      engine, pace, [&]() { return !failure.empty() || GameController::Instance() != nullptr; }, options.maxStartupSeconds,
       &result.frames);
   if (!started || !failure.empty()) {
     result.error = failure.empty() ? "start-up did not reach the game scene" : failure;
@@ -151,7 +168,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     const int32_t level = LocalPlayer::GetLevel();
     bot->BeginLevel();
     const bool finished = StepUntil(
-        engine, [&]() { return !botRef || botRef->levelDone(); }, options.maxLevelSeconds, &result.frames);
+        engine, pace, [&]() { return !botRef || botRef->levelDone(); }, options.maxLevelSeconds, &result.frames);
     if (!finished || !botRef) {
       result.error = "level " + std::to_string(level) + " did not finish within " +
                      std::to_string(static_cast<int>(options.maxLevelSeconds)) + " s of play (" +
@@ -170,7 +187,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     // The level-complete panel's OK: the next level is a fresh load of the game scene.
     if (played < options.levels) {
       bot->NextLevel();
-      StepUntil(engine, [&]() { return GameController::Instance() != nullptr && !bot->levelDone(); }, 30.0,
+      StepUntil(engine, pace, [&]() { return GameController::Instance() != nullptr && !bot->levelDone(); }, 30.0,
                 &result.frames);
     }
   }
@@ -187,7 +204,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
       result.serverBalance = login->balance ? login->balance->chips : -1;
       result.serverLevel = login->game ? login->game->level : -1;
     });
-    if (!StepUntil(engine, [&]() { return answered; }, 60.0, &result.frames) || result.serverBalance < 0) {
+    if (!StepUntil(engine, pace, [&]() { return answered; }, 60.0, &result.frames) || result.serverBalance < 0) {
       result.error = "the game server did not answer the closing login";
     } else if (result.serverBalance != result.mirrorBalance || result.serverLevel != result.mirrorLevel) {
       result.error = "the game server and the client's mirror disagree";

@@ -110,9 +110,42 @@ TEST(PlayHeadless, ThreeLevelsAgainstTheEmbeddedServerEndWithServerAndMirrorEqua
   std::filesystem::remove_all(data);
 }
 
-TEST(PlayHeadless, RefusesAWindowedRunAndBadLevelCounts) {
-  EXPECT_NE(RunLunaveo("play --levels 1").exitCode, 0);
-  EXPECT_NE(RunLunaveo("play --headless --levels 0").exitCode, 0);
+// A mistake on the command line is named, with its reason, before anything is played.
+TEST(PlayHeadless, CommandLineMistakesAreNamedWithTheirReason) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"play --levels 1", "pass --headless"},
+      {"play --headless --levels 0", "--levels: 0 is not from 1 to 100000"},
+      {"play --headless --levels abc", "--levels: \"abc\" is not a whole number"},
+      {"play --headless --seed x7", "--seed: \"x7\" is not a whole number"},
+      {"play --headless --bogus", "--bogus"},
+      {"play --headless --server localhost:1/", "game server localhost:1/ (--server): not an http:// or https://"},
+      {"play --headless --server http://127.0.0.1:1", "must end in \"/\""},
+      {"play --headless --server http://127.0.0.1:1/", "game server http://127.0.0.1:1/ (--server): connection refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const CommandRun run = RunLunaveo(c.args);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("level 1 "), std::string::npos) << "nothing is played:\n" << run.output;
+  }
+}
+
+// A seed repeats the whole run, the in-process server's level draws included.
+TEST(PlayHeadless, TheSameSeedPrintsTheSameLines) {
+  const CommandRun first = RunLunaveo("play --headless --levels 3 --seed 7");
+  const CommandRun second = RunLunaveo("play --headless --levels 3 --seed 7");
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_NE(first.output.find("level 3 "), std::string::npos) << first.output;
+  EXPECT_EQ(first.output, second.output);
+  // Every line is the game's own: no log line a player would read as a fault.
+  EXPECT_EQ(first.output.find("warning"), std::string::npos) << first.output;
+  EXPECT_EQ(first.output.find("error"), std::string::npos) << first.output;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/lunaveo/embedded_play_server.h"
 
+#include <spdlog/spdlog.h>
+
 #include "server/embedded_server.h"
 
 namespace {
@@ -21,8 +23,12 @@ class EmbeddedLocalServer final : public LocalServer {
 
 LocalServerStarter EmbeddedPlayServer() {
   return [](const LocalServerRequest& request, std::string* error) -> std::unique_ptr<LocalServer> {
+    // The in-process server's start-up lines, the development-key notice included, speak to
+    // whoever deploys a server; a player running the game needs only its errors.
+    spdlog::default_logger()->set_level(spdlog::level::err);
     server::EmbeddedServerOptions options;
     options.dataDir = request.dataDir;
+    options.seed = request.seed;
     auto local = std::make_unique<EmbeddedLocalServer>(std::move(options));
     if (!local->Start(error)) return nullptr;
     return local;
