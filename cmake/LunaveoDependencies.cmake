@@ -19,6 +19,8 @@ find_package(Bullet MODULE REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(QR REQUIRED IMPORTED_TARGET qrcodegencpp)
+# The desktop notification service is reached over D-Bus through GIO.
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 
 if(NOT TARGET lunaveo::bullet)
   add_library(lunaveo::bullet INTERFACE IMPORTED)

@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcgal-dev libgmp-dev libmpfr-dev
   zbar-tools wrk nginx-light mesa-utils
+  libglib2.0-dev  # platform layer: the desktop notification service over D-Bus (GIO)
 )
 
 sudo_cmd=()

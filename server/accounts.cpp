@@ -1,5 +1,7 @@
 #include "server/accounts.h"
 
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -9,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "client/net/wire/url_codec.h"
 
 namespace server {
 
@@ -65,6 +69,74 @@ std::optional<WechatProfile> DevelopmentWechatAuth::Exchange(const std::string& 
   profile.unionId = "u" + id;
   profile.nickname = "测试玩家" + id.substr(0, 4);
   profile.headimgurl = "";
+  return profile;
+}
+
+HttpGet CurlHttpGet() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return [](const std::string& url) -> std::optional<std::string> {
+    if (!ready) return std::nullopt;
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) return std::nullopt;
+    std::string body;
+    auto append = +[](char* data, std::size_t size, std::size_t count, void* out) -> std::size_t {
+      auto* text = static_cast<std::string*>(out);
+      if (text->size() + size * count > (1u << 20)) return 0;  // no profile is this large
+      text->append(data, size * count);
+      return size * count;
+    };
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 3L);
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 5L);
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, append);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+    if (curl_easy_perform(curl.get()) != CURLE_OK) return std::nullopt;
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299) return std::nullopt;
+    return body;
+  };
+}
+
+WechatOAuth::WechatOAuth(std::string appId, std::string appSecret, HttpGet get, std::string baseUrl)
+    : appId_(std::move(appId)), appSecret_(std::move(appSecret)), get_(std::move(get)), baseUrl_(std::move(baseUrl)) {}
+
+std::optional<WechatProfile> WechatOAuth::Exchange(const std::string& code) {
+  if (code.empty() || code.size() > 128) return std::nullopt;
+  using wire::UrlCodec;
+  // Both answers are JSON objects; an error answer carries a non-zero "errcode".
+  auto fetch = [&](const std::string& url) -> std::optional<nlohmann::json> {
+    auto body = get_(url);
+    if (!body) return std::nullopt;
+    auto json = nlohmann::json::parse(*body, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return std::nullopt;
+    if (json.contains("errcode") && json["errcode"] != 0) return std::nullopt;
+    return json;
+  };
+  auto text = [](const nlohmann::json& json, const char* key) {
+    auto it = json.find(key);
+    return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  auto token = fetch(baseUrl_ + "sns/oauth2/access_token?appid=" + UrlCodec::Encode(appId_) +
+                     "&secret=" + UrlCodec::Encode(appSecret_) + "&code=" + UrlCodec::Encode(code) +
+                     "&grant_type=authorization_code");
+  if (!token) return std::nullopt;
+  WechatProfile profile;
+  profile.openId = text(*token, "openid");
+  profile.unionId = text(*token, "unionid");
+  const std::string accessToken = text(*token, "access_token");
+  if (profile.openId.empty() || accessToken.empty()) return std::nullopt;
+  // The profile is a courtesy: without it the player still logs in, unnamed.
+  if (auto info = fetch(baseUrl_ + "sns/userinfo?access_token=" + UrlCodec::Encode(accessToken) +
+                        "&openid=" + UrlCodec::Encode(profile.openId))) {
+    profile.nickname = text(*info, "nickname");
+    profile.headimgurl = text(*info, "headimgurl");
+    if (profile.unionId.empty()) profile.unionId = text(*info, "unionid");
+  }
   return profile;
 }
 

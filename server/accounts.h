@@ -8,6 +8,7 @@
 // middle is longer than 80 characters, so every authorized request's signature is wrapped.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,34 @@ class DevelopmentWechatAuth : public WechatAuth {
 
  private:
   std::string prefix_;
+};
+
+// Answers no code: the service runs without WeChat logins (1016 to every code).
+class NoWechatAuth : public WechatAuth {
+ public:
+  std::optional<WechatProfile> Exchange(const std::string&) override { return std::nullopt; }
+};
+
+// A GET of an HTTPS address: the body of a 2xx answer, or nothing on any failure.
+using HttpGet = std::function<std::optional<std::string>(const std::string& url)>;
+// libcurl, certificates verified, a few seconds at most. The address it is given may hold a
+// secret, so it never logs it.
+HttpGet CurlHttpGet();
+
+// The real exchange: WeChat's OAuth service turns the code into an access token and the open
+// id, then the user-info call gives the profile. Any error answer (an "errcode"), a missing
+// open id or a failed transfer refuses the code.
+class WechatOAuth : public WechatAuth {
+ public:
+  WechatOAuth(std::string appId, std::string appSecret, HttpGet get,
+              std::string baseUrl = "https://api.weixin.qq.com/");
+  std::optional<WechatProfile> Exchange(const std::string& code) override;
+
+ private:
+  std::string appId_;
+  std::string appSecret_;
+  HttpGet get_;
+  std::string baseUrl_;
 };
 
 // The token secret: LUNAVEO_TOKEN_SECRET when set, otherwise a random secret created once in

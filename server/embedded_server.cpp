@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "client/net/wire/deployment_settings.h"
 #include "server/catalogue_ids.h"
 #include "server/game_server.h"
+#include "server/housekeeping.h"
 #include "server/http/http_service.h"
 #include "server/metrics.h"
 #include "server/report_server.h"
@@ -31,6 +33,19 @@ bool ReadFile(const std::string& path, std::string& out) {
   return true;
 }
 
+std::unique_ptr<WechatAuth> MakeWechatAuth(const EmbeddedServerOptions& options, const RulesConfig& rules) {
+  if (options.developmentWechat) {
+    spdlog::warn("development WeChat logins are on: any code beginning with \"{}\" logs in",
+                 rules.wechatTestPrefix);
+    return std::make_unique<DevelopmentWechatAuth>(rules.wechatTestPrefix);
+  }
+  const char* appId = std::getenv("LUNAVEO_WECHAT_APP_ID");
+  const char* secret = std::getenv("LUNAVEO_WECHAT_APP_SECRET");
+  if (appId && *appId && secret && *secret) return std::make_unique<WechatOAuth>(appId, secret, CurlHttpGet());
+  spdlog::info("WeChat logins are off: set LUNAVEO_WECHAT_APP_ID and LUNAVEO_WECHAT_APP_SECRET");
+  return std::make_unique<NoWechatAuth>();
+}
+
 }  // namespace
 
 struct EmbeddedServer::Impl {
@@ -39,6 +54,7 @@ struct EmbeddedServer::Impl {
   Metrics metrics;
   std::unique_ptr<GameServer> game;
   std::unique_ptr<ReportServer> report;
+  std::unique_ptr<Housekeeper> housekeeper;
   HttpService http;
 
   void Route(const HttpRequest& request, HttpReply reply) {
@@ -70,6 +86,7 @@ EmbeddedServer::~EmbeddedServer() { Stop(); }
 bool EmbeddedServer::Start(std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
+    impl_->housekeeper.reset();
     impl_->game.reset();
     impl_->report.reset();
     impl_->store.reset();
@@ -110,13 +127,19 @@ bool EmbeddedServer::Start(std::string* error) {
   Clock clock = options.clock ? options.clock : Clock([] { return static_cast<std::int64_t>(std::time(nullptr)); });
   try {
     std::filesystem::create_directories(options.dataDir);
-    impl_->store = OpenSqliteStore((std::filesystem::path(options.dataDir) / "lunaveo-server.db").string());
-    impl_->game = std::make_unique<GameServer>(
-        *impl_->store, rules, keys, LoadTokenSecret(options.dataDir),
-        std::make_unique<DevelopmentWechatAuth>(rules->wechatTestPrefix), impl_->metrics, clock);
+    SqliteOptions storage;
+    storage.fullSync = options.fullSync;
+    impl_->store = OpenSqliteStore((std::filesystem::path(options.dataDir) / "lunaveo-server.db").string(), storage);
+    impl_->game = std::make_unique<GameServer>(*impl_->store, rules, keys, LoadTokenSecret(options.dataDir),
+                                               MakeWechatAuth(options, *rules), impl_->metrics, clock);
     if (options.seed) impl_->game->SeedDraws(*options.seed);
     impl_->report = std::make_unique<ReportServer>(*impl_->store, keys, impl_->metrics, clock,
                                                    rules->timestampWindowSeconds);
+    Housekeeper::Retention retention;
+    retention.replySeconds = static_cast<std::int64_t>(rules->replyMemoryHours) * 3600;
+    retention.reportSeconds = static_cast<std::int64_t>(rules->reportDays) * 86400;
+    impl_->housekeeper = std::make_unique<Housekeeper>(*impl_->store, clock, retention);
+    impl_->housekeeper->Start(options.housekeepingPeriod);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
@@ -136,6 +159,7 @@ bool EmbeddedServer::Start(std::string* error) {
 void EmbeddedServer::Stop() {
   if (!impl_) return;
   impl_->http.Stop();
+  impl_->housekeeper.reset();
   // The store first: closing it finishes the changes still queued, whose answers go through
   // the game server.
   impl_->store.reset();

@@ -5,6 +5,7 @@
 // report server under "/report/". Start() returns once the port is bound, so the addresses can
 // be handed to the client at once; Stop() lets in-flight requests finish and joins every thread.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,15 @@ struct EmbeddedServerOptions {
   int ioThreads = 1;
   std::function<std::int64_t()> clock;  // Unix seconds; empty = the system clock
   std::optional<std::uint64_t> seed;    // the game server's draws repeat from it; empty = entropy
+  // The development WeChat adapter: any code with the rules' test prefix logs in. Off unless
+  // asked for; otherwise LUNAVEO_WECHAT_APP_ID and LUNAVEO_WECHAT_APP_SECRET select the real
+  // exchange, and without them every WeChat code is refused.
+  bool developmentWechat = false;
+  // synchronous=FULL: an acknowledged change survives a power loss. false: NORMAL, which
+  // survives a killed process only.
+  bool fullSync = true;
+  // How often the answer memo, expired tokens and old reports are purged.
+  std::chrono::milliseconds housekeepingPeriod{1000};
 };
 
 class EmbeddedServer {

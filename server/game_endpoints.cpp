@@ -25,6 +25,8 @@ std::vector<S::Endpoint> WithAllowedParameters(std::vector<S::Endpoint> table) {
       endpoint.allowed.insert("verification_x");
       endpoint.allowed.insert("verification_y");
     }
+    endpoint.login = endpoint.action == &S::GuestLogin || endpoint.action == &S::WechatLogin ||
+                     endpoint.action == &S::AutoLogin;
   }
   return table;
 }
@@ -33,7 +35,7 @@ const std::vector<S::Endpoint>& Endpoints() {
   static const std::vector<S::Endpoint> table = WithAllowedParameters({
       {"api/upgrade/check", "GET", A::kUpgrade, {}, false, false, false, &S::UpgradeCheck},
       {"api/user/guest", "POST", A::kOpen, {LOGIN_PARAMS}, false, false, true, &S::GuestLogin},
-      {"api/user/weixin", "POST", A::kOpen, {"code", LOGIN_PARAMS}, false, false, true, &S::WechatLogin},
+      {"api/user/weixin", "POST", A::kOptionalToken, {"code", LOGIN_PARAMS}, false, false, true, &S::WechatLogin},
       {"api/user/auto_login", "POST", A::kToken, {LOGIN_PARAMS}, false, false, true, &S::AutoLogin},
       {"api/user/auto_login_passday", "POST", A::kToken, {LOGIN_PARAMS}, false, false, true, &S::AutoLogin},
       {"api/configs", "POST", A::kToken, {}, false, false, false, &S::Configs},
@@ -145,6 +147,7 @@ int GameServer::GuestLogin(Call& call) {
   }
   auto id = store_.FindPlayerByDevice(udid);
   if (!id) {
+    if (!AdmitNewPlayer(call)) return codes::kInternal;
     PlayerRow row;
     row.udid = udid;
     row.state = SerializeState(rules_.NewPlayer(call.now, *call.rng));
@@ -171,14 +174,14 @@ int GameServer::WechatLogin(Call& call) {
     return codes::kWechatRefused;
   }
   auto id = store_.FindPlayerByWechat(profile->openId);
-  if (!id) {
-    // A guest on this device who has not bound WeChat yet keeps their progress.
-    if (auto guest = store_.FindPlayerByDevice(udid)) {
-      auto row = store_.LoadPlayer(*guest);
-      if (row && row->wechatId.empty()) id = guest;
-    }
+  if (!id && call.playerId != 0) {
+    // Only a request that holds the guest's token may join it, never its device id alone,
+    // which anyone can copy; the token was checked with the signature.
+    auto guest = store_.LoadPlayer(call.playerId);
+    if (guest && guest->wechatId.empty()) id = call.playerId;
   }
   if (!id) {
+    if (!AdmitNewPlayer(call)) return codes::kInternal;
     PlayerRow row;
     row.wechatId = profile->openId;
     row.state = SerializeState(rules_.NewPlayer(call.now, *call.rng));
@@ -186,6 +189,12 @@ int GameServer::WechatLogin(Call& call) {
     id = store_.CreatePlayer(row);
   }
   return LoginAs(call, *id, &*profile);
+}
+
+bool GameServer::AdmitNewPlayer(Call& call) {
+  if (newPlayersByAddress_.Take(call.request->remoteAddress, call.now)) return true;
+  call.refusal = "too many new players from this address, try again later";
+  return false;
 }
 
 int GameServer::AutoLogin(Call& call) {
@@ -299,6 +308,8 @@ int GameServer::StoreReport(Call& call) {
   row.userId = std::to_string(call.playerId);
   row.payload = payload.dump();
   row.at = call.now;
+  // Known by what it means, like a change: a copy is answered alike and not stored again.
+  row.replayKey = call.memoKey;
   store_.AddReport(row);
   return codes::kOk;
 }

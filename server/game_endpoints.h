@@ -18,6 +18,7 @@ enum class Access {
   kOpen,     // first-time logins: signed without a token, no header
   kUpgrade,  // the upgrade check: signed without a token, header present but empty
   kToken,    // everything else: the "authorization" header names the player
+  kOptionalToken,  // the WeChat login: signed without a token, or with the guest's it holds
 };
 
 enum class Reward { kNone, kLifeAd, kAutoAd, kAutoFree, kPacketNormal, kPacketLarge, kLevelEnd,
@@ -41,6 +42,8 @@ struct GameServer::Endpoint {
   bool perLevel = false;
   // Every parameter name the call may carry; filled once with the table.
   std::set<std::string, std::less<>> allowed{};
+  // Issues a token (and may create a player); filled with the table.
+  bool login = false;
 };
 
 struct GameServer::Call {

@@ -14,6 +14,7 @@
 
 #include "client/net/wire/json_interface.h"
 #include "client/net/wire/request_signer.h"
+#include "server/form_checks.h"
 #include "server/game_endpoints.h"
 
 namespace server {
@@ -28,20 +29,6 @@ constexpr std::size_t kMaxCutText = 16384;
 
 double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// A signature over a repeated key is ambiguous, so such a request is refused rather than read
-// one way. The form reader keeps one entry per key, so fewer entries than pairs means a repeat.
-bool HasRepeatedKey(std::string_view body, std::size_t entries) {
-  std::size_t pairs = 0;
-  std::size_t start = 0;
-  while (start <= body.size()) {
-    std::size_t end = body.find('&', start);
-    if (end == std::string_view::npos) end = body.size();
-    if (end > start) ++pairs;
-    start = end + 1;
-  }
-  return pairs != entries;
 }
 
 thread_local std::mt19937_64 tlsRng{std::random_device{}()};
@@ -76,7 +63,10 @@ GameServer::GameServer(Store& store, std::shared_ptr<const RulesConfig> rules, S
       tokens_(std::move(tokenSecret)),
       wechat_(std::move(wechat)),
       metrics_(metrics),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      loginsByDevice_(rulesConfig_->loginsPerDevice.burst, rulesConfig_->loginsPerDevice.perHour),
+      loginsByAddress_(rulesConfig_->loginsPerAddress.burst, rulesConfig_->loginsPerAddress.perHour),
+      newPlayersByAddress_(rulesConfig_->newPlayersPerAddress.burst, rulesConfig_->newPlayersPerAddress.perHour) {}
 
 GameServer::~GameServer() = default;
 
@@ -107,12 +97,6 @@ std::mutex& GameServer::PlayerLock(std::int64_t playerId) {
 
 std::mutex& GameServer::DeviceLock(const std::string& udid) {
   return deviceLocks_[std::hash<std::string>{}(udid) % deviceLocks_.size()];
-}
-
-void GameServer::PurgeIfDue(std::int64_t now) {
-  std::int64_t last = lastPurge_.load();
-  if (now - last < 10 || !lastPurge_.compare_exchange_strong(last, now)) return;
-  store_.PurgeReplies(now - static_cast<std::int64_t>(rules_.rules().replyMemoryHours) * 3600);
 }
 
 std::string GameServer::Envelope(int code, const std::string& message, const Call* call) const {
@@ -212,7 +196,8 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
   call.endpoint = endpoint;
   call.request = &request;
   call.params = wire::UrlCodec::DecodeForm(payload);
-  if (HasRepeatedKey(payload, call.params.size())) return refuse(codes::kBadParameter, "repeated parameter");
+  // Before anything reads a name: a refusal may echo it.
+  if (const char* fault = FormFault(payload, call.params)) return refuse(codes::kBadParameter, fault);
   call.now = clock_();
   call.rng = DrawsFor(call);
   std::string why;
@@ -221,8 +206,10 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
   }
 
   // Authorization: the token names the player; logins and the upgrade check sign without one.
-  if (endpoint->access == Access::kToken) {
-    const std::string* header = request.Header("authorization");
+  // The WeChat login may carry one: it shows the guest it holds, whom WeChat may then join.
+  const std::string* header = request.Header("authorization");
+  if (endpoint->access == Access::kToken ||
+      (endpoint->access == Access::kOptionalToken && header && !header->empty())) {
     call.authorization = header ? *header : std::string();
     if (call.authorization.empty() || call.authorization.size() > 512) {
       return refuse(codes::kUnknownToken, "login required");
@@ -243,8 +230,15 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
     return refuse(codes::kStaleRequest, "timestamp outside the accepted window");
   }
   if (!endpoint->action) return refuse(codes::kNotYetAvailable, "not available yet");
-  PurgeIfDue(call.now);
-  call.memoKey = Sha256Hex(request.method + " " + path + "\n" + call.authorization + "\n" + payload);
+  if (endpoint->login && !AdmitLogin(call)) {
+    return refuse(codes::kInternal, "too many logins from this device or address, try again later");
+  }
+  // A request is known by what it means, not by how its body was written: its path, its
+  // player and the pairs its signature covers, so another order, escape or stray "&" of one
+  // signed request is the same request, and so is one signed with another of the player's
+  // tokens. The first logins have no player yet; the device id is among their pairs.
+  call.memoKey = Sha256Hex(request.method + " " + path + "\nplayer " + std::to_string(call.playerId) + "\n" +
+                           wire::RequestSigner::SignedServerPairs(call.params));
 
   int code = codes::kOk;
   try {
@@ -332,6 +326,7 @@ GameServer::PreparedCommit GameServer::PrepareCommit(Call& call) {
     row.chips += payment.amount;
   }
   change.tokens = call.tokens;
+  if (!call.tokens.empty()) change.retireOtherTokensAt = RetireAt(call.now);
   prepared.memoBody = Envelope(codes::kOk, "", &call);
   ReplyMemo memo;
   memo.key = call.memoKey;
@@ -359,10 +354,26 @@ void TrimCache(Map& players) {
 
 }  // namespace
 
-void GameServer::RememberTokens(const std::vector<TokenRow>& tokens) {
+void GameServer::RememberTokens(const std::vector<TokenRow>& tokens, std::int64_t now) {
   if (tokens.empty()) return;
   std::lock_guard lock(tokenMutex_);
-  for (const auto& t : tokens) tokenCache_[t.hash] = t;
+  TrimTokenCache();
+  for (const auto& t : tokens) {
+    tokenCache_[t.hash] = t;
+    newestToken_[t.playerId] = {t.hash, RetireAt(now)};
+  }
+}
+
+std::int64_t GameServer::RetireAt(std::int64_t now) const {
+  return now + rules_.rules().tokenGraceSeconds;
+}
+
+void GameServer::TrimTokenCache() {
+  // Both maps go together: a cached older token never outlives what retires it.
+  if (tokenCache_.size() > 200000 || newestToken_.size() > 200000) {
+    tokenCache_.clear();
+    newestToken_.clear();
+  }
 }
 
 void GameServer::Commit(Call& call) {
@@ -377,7 +388,7 @@ void GameServer::Commit(Call& call) {
     cached.row = *call.row;
     cached.state = call.state;
   }
-  RememberTokens(call.tokens);
+  RememberTokens(call.tokens, call.now);
 }
 
 void GameServer::CommitAsync(Call& call, HttpReply reply, double started) {
@@ -401,15 +412,15 @@ void GameServer::CommitAsync(Call& call, HttpReply reply, double started) {
   }
   store_.ApplyAsync(std::move(prepared.change),
                     [this, playerId, memoKey = call.memoKey, answer = std::move(answer),
-                     tokens = call.tokens, path = call.endpoint->path,
+                     tokens = call.tokens, now = call.now, path = call.endpoint->path,
                      first = Waiter{std::move(reply), started}](std::exception_ptr fault) mutable {
-                      Committed(fault, playerId, memoKey, std::move(answer), tokens, path, std::move(first));
+                      Committed(fault, playerId, memoKey, std::move(answer), tokens, now, path, std::move(first));
                     });
 }
 
 void GameServer::Committed(std::exception_ptr fault, std::int64_t playerId, const std::string& memoKey,
-                           std::string answer, const std::vector<TokenRow>& tokens, const char* path,
-                           Waiter first) {
+                           std::string answer, const std::vector<TokenRow>& tokens, std::int64_t now,
+                           const char* path, Waiter first) {
   std::vector<Waiter> waiters;
   {
     Stripe& stripe = StripeOf(playerId);
@@ -428,7 +439,7 @@ void GameServer::Committed(std::exception_ptr fault, std::int64_t playerId, cons
   }
   int code = codes::kOk;
   if (!fault) {
-    RememberTokens(tokens);
+    RememberTokens(tokens, now);
   } else {
     try {
       std::rethrow_exception(fault);
@@ -463,17 +474,32 @@ void GameServer::Committed(std::exception_ptr fault, std::int64_t playerId, cons
 }
 
 std::optional<TokenRow> GameServer::FindToken(const std::string& hash) {
+  std::optional<TokenRow> token;
   {
     std::lock_guard lock(tokenMutex_);
-    if (auto it = tokenCache_.find(hash); it != tokenCache_.end()) return it->second;
+    if (auto it = tokenCache_.find(hash); it != tokenCache_.end()) token = it->second;
   }
-  auto token = store_.FindToken(hash);
-  if (token) {
+  if (!token) {
+    token = store_.FindToken(hash);
+    if (!token) return token;
     std::lock_guard lock(tokenMutex_);
-    if (tokenCache_.size() > 200000) tokenCache_.clear();
+    TrimTokenCache();
     tokenCache_[hash] = *token;
   }
+  // A newer login of the player retires this one, in the store and here alike.
+  std::lock_guard lock(tokenMutex_);
+  if (auto newest = newestToken_.find(token->playerId);
+      newest != newestToken_.end() && newest->second.hash != hash) {
+    token->expiresAt = std::min(token->expiresAt, newest->second.retireAt);
+  }
   return token;
+}
+
+bool GameServer::AdmitLogin(const Call& call) {
+  // Both buckets are asked, so a device that floods uses up its address's share too.
+  const bool device = loginsByDevice_.Take(call.params.at("udid"), call.now);
+  const bool address = loginsByAddress_.Take(call.request->remoteAddress, call.now);
+  return device && address;
 }
 
 bool GameServer::LoadPlayer(Call& call, std::int64_t playerId) {

@@ -21,6 +21,7 @@
 #include "server/accounts.h"
 #include "server/http/http_service.h"
 #include "server/metrics.h"
+#include "server/rate_limiter.h"
 #include "server/record_builder.h"
 #include "server/rules/game_rules.h"
 #include "server/store/store.h"
@@ -81,8 +82,8 @@ class GameServer {
     double started = 0;
   };
   void Committed(std::exception_ptr fault, std::int64_t playerId, const std::string& memoKey,
-                 std::string answer, const std::vector<TokenRow>& tokens, const char* path,
-                 Waiter first);
+                 std::string answer, const std::vector<TokenRow>& tokens, std::int64_t now,
+                 const char* path, Waiter first);
   std::string ReplayBody(const ReplyMemo& memo) const;
   // Issues a token for the player and fills the login answer.
   void IssueLogin(Call& call);
@@ -110,14 +111,21 @@ class GameServer {
  private:
 
   std::mutex& PlayerLock(std::int64_t playerId);
-  // Token rows never change once written, so their lookups are kept in memory.
+  // Token rows change only when a newer login retires them, so their lookups are kept in
+  // memory beside each player's newest token.
   std::optional<TokenRow> FindToken(const std::string& hash);
-  void RememberTokens(const std::vector<TokenRow>& tokens);
+  void RememberTokens(const std::vector<TokenRow>& tokens, std::int64_t now);
+  void TrimTokenCache();  // the caller holds tokenMutex_
+  // When a token issued now retires the player's older ones.
+  std::int64_t RetireAt(std::int64_t now) const;
+  // Takes the login from its device's and its address's allowance.
+  bool AdmitLogin(const Call& call);
+  // Takes a new player from the address's allowance; sets the refusal when there is none.
+  bool AdmitNewPlayer(Call& call);
   // Loads the player into the call, from memory when this process wrote it last. The caller
   // holds the player's lock, which also guards that player's cache slot.
   bool LoadPlayer(Call& call, std::int64_t playerId);
   std::mutex& DeviceLock(const std::string& udid);
-  void PurgeIfDue(std::int64_t now);
 
   Store& store_;
   std::shared_ptr<const RulesConfig> rulesConfig_;
@@ -154,8 +162,15 @@ class GameServer {
   std::array<Stripe, kStripes> stripes_;
   std::mutex tokenMutex_;
   std::unordered_map<std::string, TokenRow> tokenCache_;
+  struct NewestToken {
+    std::string hash;
+    std::int64_t retireAt = 0;  // when the player's other tokens stop serving
+  };
+  std::unordered_map<std::int64_t, NewestToken> newestToken_;  // by player
+  RateLimiter loginsByDevice_;
+  RateLimiter loginsByAddress_;
+  RateLimiter newPlayersByAddress_;
   std::array<std::mutex, 128> deviceLocks_;
-  std::atomic<std::int64_t> lastPurge_{0};
 };
 
 }  // namespace server

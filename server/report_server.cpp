@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "client/net/wire/digest.h"
 #include "client/net/wire/request_signer.h"
+#include "server/form_checks.h"
 #include "server/game_endpoints.h"
 
 namespace server {
@@ -82,6 +85,10 @@ HttpResponse ReportServer::Handle(const HttpRequest& request, const std::string&
   const ReportPath& route = it->second;
 
   wire::ParamMap params = wire::UrlCodec::DecodeForm(request.body);
+  // Before anything reads a name: a refusal may echo it.
+  if (const char* fault = FormFault(request.body, params)) {
+    return finish(200, codes::kBadParameter, Refusal(codes::kBadParameter, fault));
+  }
   std::set<std::string> allowed = {"bundle_id", "timestamp", "version", "nonce", "signature", "app_key"};
   for (const char* key : route.required) allowed.insert(key);
   for (const char* key : route.optional) allowed.insert(key);
@@ -104,8 +111,18 @@ HttpResponse ReportServer::Handle(const HttpRequest& request, const std::string&
     return finish(200, codes::kStaleRequest, Refusal(codes::kStaleRequest, "timestamp outside the accepted window"));
   }
 
+  const std::string& nonce = params.at("nonce");
+  if (nonce.empty() || nonce.size() > 64 ||
+      !std::all_of(nonce.begin(), nonce.end(), [](unsigned char c) { return std::isalnum(c); })) {
+    return finish(200, codes::kBadParameter, Refusal(codes::kBadParameter, "nonce must be letters and digits"));
+  }
+
   ReportRow row;
   row.kind = route.kind;
+  // The signature is the digest of the case-folded text of every signed parameter, the
+  // nonce and timestamp among them: a report sent again, re-encoded or with a letter's case
+  // changed has the same one, while the client's next report (a new nonce) has another.
+  row.replayKey = params.at("signature");
   row.afId = params.at("af_id");
   row.at = now;
   if (auto user = params.find("user_id"); user != params.end()) row.userId = user->second;
@@ -136,9 +153,11 @@ HttpResponse ReportServer::Handle(const HttpRequest& request, const std::string&
   row.payload = payload.dump();
   nlohmann::json data = nlohmann::json::object();
   try {
-    store_.AddReport(row);
+    if (!store_.AddReport(row)) {
+      return finish(200, codes::kBadParameter, Refusal(codes::kBadParameter, "report already received"));
+    }
     if (row.kind == "ad_worth") {
-      double worth = store_.RecentWorth(row.userId, row.afId, now - 86400);
+      double worth = store_.RecentWorth(row.afId, now - 86400);
       char text[64];
       std::snprintf(text, sizeof text, "%.6g", worth);
       data["worth"] = text;

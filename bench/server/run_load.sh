@@ -4,6 +4,11 @@
 #
 #   bench/server/run_load.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
 #
+# The game server runs twice, once per storage mode (`SYNCS`, default "full normal"):
+# synchronous=FULL, its default, where an acknowledged change survives a power loss, and
+# NORMAL, which survives a killed process only. The load tool logs thousands of guests in from
+# one address, so the server runs with the development rules with the login limits turned off.
+#
 # Both servers are pinned to the same two cores (taskset); the load generators run on the others.
 # nginx runs from a config in a temporary folder on a loopback port, never the system one.
 set -euo pipefail
@@ -53,7 +58,7 @@ trap cleanup EXIT
 
 # A free loopback port for nginx.
 nginx_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-mkdir -p "$work/nginx/html" "$work/nginx/logs" "$work/data"
+mkdir -p "$work/nginx/html" "$work/nginx/logs"
 # nginx workers run as an unprivileged user: they must be able to read the file.
 chmod a+rx "$work" "$work/nginx" "$work/nginx/html"
 # A static body about as long as a play answer.
@@ -81,15 +86,30 @@ CONF
 taskset -c "$server_cores" nginx -p "$work/nginx" -c "$work/nginx/nginx.conf"
 nginx_started=1
 
-exec 3< <(taskset -c "$server_cores" "$server_bin" --listen 127.0.0.1:0 --data "$work/data" ${SERVER_THREADS:+--threads "$SERVER_THREADS"} 2>"$work/server.log")
-read -r _ address <&3
-server_pid=$(pgrep -n -f "$server_bin --listen 127.0.0.1:0 --data $work/data" || true)
-server_port="${address##*:}"
-server_port="${server_port%/}"
+"$server_bin" --print-rules | python3 -c '
+import json, sys
+rules = json.load(sys.stdin)
+for limit in rules["limits"].values():
+    limit["per_hour"] = 0
+json.dump(rules, sys.stdout)' > "$work/rules.json"
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
 echo "servers on cores $server_cores, load on cores $load_cores, $connections connections, $seconds s, load average $(cut -d" " -f1-3 /proc/loadavg)"
-taskset -c "$load_cores" "$load_bin" --port "$server_port" --connections "$connections" --seconds "$seconds" --players 4000 --server-pid "$server_pid" ${RATE:+--rate "$RATE"}
+for sync in ${SYNCS:-full normal}; do
+  mkdir -p "$work/data-$sync"
+  exec 3< <(taskset -c "$server_cores" "$server_bin" --listen 127.0.0.1:0 --data "$work/data-$sync" --sync "$sync" \
+              --config "$work/rules.json" ${SERVER_THREADS:+--threads "$SERVER_THREADS"} 2>"$work/server-$sync.log")
+  read -r _ address <&3
+  server_pid=$(pgrep -n -f "$server_bin --listen 127.0.0.1:0 --data $work/data-$sync" || true)
+  server_port="${address##*:}"
+  server_port="${server_port%/}"
+  echo "synchronous=${sync^^}:"
+  taskset -c "$load_cores" "$load_bin" --port "$server_port" --connections "$connections" --seconds "$seconds" --players 4000 --server-pid "$server_pid" ${RATE:+--rate "$RATE"}
+  kill -TERM "$server_pid" 2>/dev/null || true
+  while kill -0 "$server_pid" 2>/dev/null; do sleep 0.1; done
+  server_pid=""
+done
+echo "nginx, the same file each time:"
 taskset -c "$load_cores" "$load_bin" --port "$nginx_port" --connections "$connections" --seconds "$seconds" --static /index.html
 if command -v wrk >/dev/null; then
   echo "wrk against the same nginx file:"

@@ -63,6 +63,8 @@ void GameScene::Build() {
   engine::GameObject* canvas = engine::GameObject::Create("Canvas");
   canvas->AddComponent<engine::RectTransform>();
   canvas->AddComponent<engine::Canvas>();
+  // Laid out for a 1080-wide phone; other widths scale the whole canvas.
+  canvas->AddComponent<engine::CanvasScaler>()->referenceResolution = glm::vec2(1080.0f, 1920.0f);
   auto* ui = canvas->AddComponent<UIManager>();
   auto* hints = canvas->AddComponent<GainHint>();
   engine::GameObject* audio = engine::GameObject::Create("AudioManager");

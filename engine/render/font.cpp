@@ -41,6 +41,12 @@ constexpr Candidate kBold[] = {
     {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0},
 };
 
+// Faces by key, so a renderer finds the face a text's texture name points at.
+std::unordered_map<std::string, std::weak_ptr<Font>>& Loaded() {
+  static std::unordered_map<std::string, std::weak_ptr<Font>> loaded;
+  return loaded;
+}
+
 }  // namespace
 
 struct Font::Face {
@@ -65,8 +71,12 @@ std::shared_ptr<Font> Font::Load(const std::string& path, int faceIndex) {
   font->height_ = static_cast<float>(face->face->height);
   font->hasKerning_ = FT_HAS_KERNING(face->face);
   font->family_ = face->face->family_name ? face->face->family_name : "";
+  font->key_ = font->family_ + ":" + (face->face->style_name ? face->face->style_name : "");
   font->path_ = path;
   font->face_ = std::move(face);
+  // The first face of a key keeps it: the defaults load before anything else asks.
+  auto& slot = Loaded()[font->key_];
+  if (slot.expired()) slot = font;
   return font;
 }
 
@@ -92,6 +102,11 @@ std::shared_ptr<Font> Font::Default(bool bold) {
   }
   spdlog::error("font: no CJK font found; install fonts-noto-cjk");
   return nullptr;
+}
+
+std::shared_ptr<Font> Font::FindLoaded(const std::string& key) {
+  auto it = Loaded().find(key);
+  return it == Loaded().end() ? nullptr : it->second.lock();
 }
 
 bool Font::HasGlyph(char32_t codePoint) const {

@@ -50,6 +50,10 @@ class Font {
   GlyphBitmap Rasterize(char32_t codePoint, int pixelSize) const;
 
   const std::string& family() const { return family_; }
+  // Family and style ("Noto Sans CJK SC:Bold"): what tells two loaded faces apart.
+  const std::string& key() const { return key_; }
+  // A face loaded earlier by its key; nullptr once it is gone or was never loaded.
+  static std::shared_ptr<Font> FindLoaded(const std::string& key);
   const std::string& path() const { return path_; }
 
  private:
@@ -57,6 +61,7 @@ class Font {
   struct Face;
   std::unique_ptr<Face> face_;
   std::string family_;
+  std::string key_;
   std::string path_;
   float unitsPerEm_ = 1000;
   float ascender_ = 0, descender_ = 0, height_ = 0;  // design units

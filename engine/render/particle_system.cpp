@@ -111,6 +111,70 @@ int ParticleSystem::particleCount() const {
   return std::max(0, all - dead);
 }
 
+namespace {
+
+// A unit direction from a particle's birth: golden-angle spiral points, shuffled by the
+// index hash so neighbours in time fly apart.
+glm::vec3 Direction(uint32_t seed) {
+  seed ^= seed >> 16;
+  seed *= 0x7FEB352Du;
+  seed ^= seed >> 15;
+  seed *= 0x846CA68Bu;
+  seed ^= seed >> 16;
+  const float u = static_cast<float>(seed & 0xFFFF) / 65535.0f;
+  const float v = static_cast<float>(seed >> 16) / 65535.0f;
+  const float z = 1.0f - 2.0f * u;
+  const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+  const float a = 6.2831853f * v;
+  return {r * std::cos(a), r * std::sin(a), z};
+}
+
+}  // namespace
+
+void ParticleSystem::BuildQuads(const glm::vec3& eye, Mesh& out) const {
+  out.Clear();
+  if (particleCount() <= 0 || transform() == nullptr) return;
+  const glm::vec3 origin = transform()->position();
+  glm::vec3 toEye = eye - origin;
+  toEye = glm::length(toEye) > 1e-6f ? glm::normalize(toEye) : glm::vec3(0, 0, -1);
+  glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), toEye);
+  right = glm::length(right) > 1e-6f ? glm::normalize(right) : glm::vec3(1, 0, 0);
+  const glm::vec3 up = glm::cross(toEye, right);
+  std::vector<glm::vec3> vertices;
+  std::vector<glm::vec4> colours;
+  std::vector<uint32_t> triangles;
+  auto add = [&](float born, uint32_t id) {
+    if (born > emitTime_) return;
+    const float age = time_ - born;
+    if (age < 0 || age >= startLifetime) return;
+    const float life = age / std::max(startLifetime, 1e-4f);
+    glm::vec3 p = origin + Direction(id) * (startSpeed * age);
+    p.y -= 0.5f * 9.81f * gravityModifier * age * age;
+    const float half = startSize * 0.5f * (1.0f - 0.5f * life);
+    glm::vec4 c = startColor;
+    c.a *= 1.0f - life;
+    const auto k = static_cast<uint32_t>(vertices.size());
+    for (const glm::vec2 corner : {glm::vec2(-1, -1), glm::vec2(-1, 1), glm::vec2(1, 1), glm::vec2(1, -1)}) {
+      vertices.push_back(p + right * (corner.x * half) + up * (corner.y * half));
+      colours.push_back(c);
+    }
+    triangles.insert(triangles.end(), {k, k + 1, k + 2, k, k + 2, k + 3});
+  };
+  const float cycle = std::max(duration, 1e-4f);
+  const int cycles = looping ? static_cast<int>(std::floor(emitTime_ / cycle)) + 1 : 1;
+  for (int c = 0; c < cycles; ++c) {
+    for (int i = 0; i < burstCount; ++i) add(c * cycle, static_cast<uint32_t>(c * 7919 + i));
+  }
+  if (emissionRate > 0) {
+    const int emitted = static_cast<int>(std::floor(emissionRate * emitTime_));
+    const int firstAlive = std::max(0, static_cast<int>(std::floor(emissionRate * (time_ - startLifetime))));
+    for (int k = firstAlive; k < emitted; ++k) add(static_cast<float>(k + 1) / emissionRate, 0x9E3779B9u + k);
+  }
+  out.SetVertices(std::move(vertices));
+  out.SetColors(std::move(colours));
+  out.SetTriangles(std::move(triangles), 0);
+}
+
 void ParticleSystem::Update() {
   if (!playing_) return;
   Advance(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());

@@ -1,13 +1,18 @@
 // ParticleSystem: the stand-in for a particle effect. It keeps the timing a designer sets
 // (duration, looping, lifetime, a burst at the start and a steady emission rate) and
 // answers how many particles are alive at its current time, so effects are real objects
-// that restart, play and can be simulated forward by any amount. It draws nothing yet.
+// that restart, play and can be simulated forward by any amount. Each particle flies from
+// the system's position in a direction of its own (a hash of its birth, so a simulated run
+// looks the same every time) and draws as a quad facing the camera that fades with age.
 //
 // Time advances in Update on scaled time, or unscaled when useUnscaledTime is set; Simulate
 // advances it by hand (RealTimeParticle does that with real frame time).
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/mesh/mesh.h"
+
+#include <glm/glm.hpp>
 
 namespace engine {
 
@@ -20,6 +25,10 @@ class ParticleSystem : public Behaviour<ParticleSystem> {
   int burstCount = 10;
   float emissionRate = 0;  // particles per second while emitting
   bool useUnscaledTime = false;
+  float startSpeed = 2.5f;   // units per second
+  float startSize = 0.12f;   // quad side, units
+  glm::vec4 startColor{1.0f, 0.9f, 0.45f, 1.0f};
+  float gravityModifier = 0;  // multiples of 9.81 downwards
 
   void Play(bool withChildren = true);
   void Stop(bool withChildren = true);
@@ -40,6 +49,9 @@ class ParticleSystem : public Behaviour<ParticleSystem> {
   int particleCount() const;
   // Plays emitted so far since the last rewind.
   int emittedCount() const;
+
+  // The alive particles as camera-facing quads seen from `eye`, in world space.
+  void BuildQuads(const glm::vec3& eye, Mesh& out) const;
 
   void Awake() override;
   void Update() override;

@@ -1,11 +1,19 @@
 #include "engine/render/render_system.h"
 
+#include "engine/core/camera.h"
+#include "engine/render/scene_pass.h"
+
 #include <algorithm>
 
 namespace engine {
 
 RenderSystem::RenderSystem(Engine& engine) : engine_(engine), renderer_(std::make_unique<NullRenderer>()) {
   hook_ = engine_.AddHook(FramePhase::Render, [this] { RenderFrame(); });
+  look_.skybox = true;
+  AddPass([this](Renderer& r) {
+    if (!r.drawsScene()) return;
+    if (const Camera* camera = Camera::main()) DrawScene(r, frame_, camera->cullingMask());
+  }, 0);
 }
 
 RenderSystem::~RenderSystem() = default;
@@ -28,10 +36,13 @@ void RenderSystem::SetRenderer(std::unique_ptr<Renderer> renderer) {
 }
 
 void RenderSystem::RenderFrame() {
-  FrameView view;
-  view.width = engine_.screen().width;
-  view.height = engine_.screen().height;
-  renderer_->BeginFrame(view);
+  frame_ = look_;
+  frame_.width = engine_.screen().width;
+  frame_.height = engine_.screen().height;
+  if (renderer_->drawsScene()) {
+    if (const Camera* camera = Camera::main()) ApplyCamera(*camera, frame_);
+  }
+  renderer_->BeginFrame(frame_);
   // A pass may add or remove passes; walk a copy.
   const auto passes = passes_;
   for (const auto& p : passes) p.fn(*renderer_);

@@ -1,6 +1,7 @@
 #include "engine/ui/sprite.h"
 
 #include "engine/core/log.h"
+#include "engine/render/picture.h"
 #include "engine/ui/rich_text.h"
 #include "engine/ui/ui_layout.h"
 
@@ -24,6 +25,26 @@ std::map<std::string, SpriteRef>& Registry() {
 }  // namespace
 
 void SpriteAtlas::Add(Sprite sprite) {
+  // The renderer asks for generated pictures by texture name; they are made here.
+  static const bool registered = [] {
+    SetPictureSource("generated:", [](const std::string& texture, Picture& out) {
+      SpriteRef sp = Get(texture.substr(sizeof("generated:") - 1));
+      if (!sp) return false;
+      std::vector<uint8_t> bottomUp = GeneratePixels(*sp);
+      if (bottomUp.empty()) return false;
+      out.width = std::max(1, static_cast<int>(sp->rect.width));
+      out.height = std::max(1, static_cast<int>(sp->rect.height));
+      out.rgba.resize(bottomUp.size());
+      const size_t row = static_cast<size_t>(out.width) * 4;
+      for (int y = 0; y < out.height; ++y) {
+        std::copy_n(&bottomUp[static_cast<size_t>(out.height - 1 - y) * row], row,
+                    &out.rgba[static_cast<size_t>(y) * row]);
+      }
+      return true;
+    });
+    return true;
+  }();
+  (void)registered;
   std::string name = sprite.name;
   Registry()[name] = std::make_shared<const Sprite>(std::move(sprite));
 }

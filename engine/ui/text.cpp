@@ -108,7 +108,7 @@ const std::string& Text::textureName() const {
   auto f = font();
   if (f.get() != textureFont_ || textureName_.empty()) {
     textureFont_ = f.get();
-    textureName_ = "font:" + (f ? f->family() : std::string("none"));
+    textureName_ = "font:" + (f ? f->key() : std::string("none"));
   }
   return textureName_;
 }

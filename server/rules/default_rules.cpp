@@ -8,6 +8,10 @@ const std::string& DevelopmentRulesText() {
   static const std::string text = R"json({
   "clock": {"timezone_offset_hours": 8, "token_days": 30, "reply_memory_hours": 48,
             "timestamp_window_seconds": 86400},
+  "storage": {"report_days": 30, "token_grace_seconds": 300},
+  "limits": {"logins_per_device": {"burst": 30, "per_hour": 600},
+             "logins_per_address": {"burst": 600, "per_hour": 36000},
+             "new_players_per_address": {"burst": 200, "per_hour": 1200}},
   "accounts": {
     "wechat_test_prefix": "test_",
     "abtests": {

@@ -92,6 +92,19 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
     Get(clock, "reply_memory_hours", rules->replyMemoryHours);
     Get(clock, "timestamp_window_seconds", rules->timestampWindowSeconds);
 
+    const auto& storage = Section(root, "storage");
+    Get(storage, "report_days", rules->reportDays);
+    Get(storage, "token_grace_seconds", rules->tokenGraceSeconds);
+    const auto& limits = Section(root, "limits");
+    auto readLimit = [&](const char* key, RulesConfig::Limit& limit) {
+      const auto& section = Section(limits, key);
+      Get(section, "burst", limit.burst);
+      Get(section, "per_hour", limit.perHour);
+    };
+    readLimit("logins_per_device", rules->loginsPerDevice);
+    readLimit("logins_per_address", rules->loginsPerAddress);
+    readLimit("new_players_per_address", rules->newPlayersPerAddress);
+
     const auto& accounts = Section(root, "accounts");
     Get(accounts, "wechat_test_prefix", rules->wechatTestPrefix);
     Get(accounts, "abtests", rules->abtests);
@@ -223,6 +236,19 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
       static_cast<std::int64_t>(rules.timestampWindowSeconds) >
           static_cast<std::int64_t>(rules.replyMemoryHours) * 3600 / 2)
     fault("clock.timestamp_window_seconds: positive and at most half the reply memory");
+  // A report's replay key must outlive every timestamp the window still admits, and the
+  // recent worth reads a day of reports.
+  if (static_cast<std::int64_t>(rules.reportDays) * 86400 <
+      std::max<std::int64_t>(86400, 2 * static_cast<std::int64_t>(rules.timestampWindowSeconds)))
+    fault("storage.report_days: at least a day and twice the timestamp window");
+  if (rules.tokenGraceSeconds < 0 || rules.tokenGraceSeconds > 86400)
+    fault("storage.token_grace_seconds: 0 to a day");
+  for (const auto& [name, limit] : {std::pair{"limits.logins_per_device", rules.loginsPerDevice},
+                                    std::pair{"limits.logins_per_address", rules.loginsPerAddress},
+                                    std::pair{"limits.new_players_per_address", rules.newPlayersPerAddress}}) {
+    if (limit.perHour < 0 || (limit.perHour > 0 && limit.burst <= 0))
+      fault(std::string(name) + ": a positive burst, and a rate of 0 (off) or more");
+  }
   if (rules.scoreFirstTarget <= 0 || rules.scoreTargetStep < 0) fault("score: targets must be positive");
   return faults;
 }

@@ -35,6 +35,18 @@ struct RulesConfig {
   std::int32_t replyMemoryHours = 48;
   std::int32_t timestampWindowSeconds = 86400;
 
+  // Storage and abuse limits.
+  std::int32_t reportDays = 30;           // reports are kept this long, then purged
+  std::int32_t tokenGraceSeconds = 300;   // a replaced token still serves requests in flight
+  // Token buckets: `burst` at once, refilled by `perHour` an hour; 0 per hour turns one off.
+  struct Limit {
+    std::int32_t burst = 0;
+    std::int32_t perHour = 0;
+  };
+  Limit loginsPerDevice{30, 600};
+  Limit loginsPerAddress{600, 36000};
+  Limit newPlayersPerAddress{200, 1200};
+
   // Accounts.
   std::string wechatTestPrefix = "test_";
   std::map<std::string, std::vector<std::string>> abtests;  // test name -> groups

@@ -86,6 +86,29 @@ const char* const kMigrations[] = {
     ALTER TABLE replies_by_digest RENAME TO replies;
     CREATE INDEX replies_digest ON replies(key_digest);
     )sql",
+    // 4: reports carry what identifies them, so a replay is refused; the recent worth reads
+    // only the device's rows of its window, from the index alone; tokens are found by player (a newer login retires
+    // the older ones) and by expiry (the purge).
+    R"sql(
+    CREATE TABLE reports_keyed (
+      id INTEGER PRIMARY KEY AUTOINCREMENT,
+      kind TEXT NOT NULL,
+      user_id TEXT NOT NULL,
+      af_id TEXT NOT NULL,
+      revenue REAL NOT NULL DEFAULT 0,
+      payload TEXT NOT NULL,
+      at INTEGER NOT NULL,
+      replay_key TEXT NOT NULL DEFAULT ''
+    );
+    INSERT INTO reports_keyed(id, kind, user_id, af_id, revenue, payload, at)
+      SELECT id, kind, user_id, af_id, revenue, payload, at FROM reports ORDER BY id;
+    DROP TABLE reports;
+    ALTER TABLE reports_keyed RENAME TO reports;
+    CREATE UNIQUE INDEX reports_replay ON reports(replay_key) WHERE replay_key <> '';
+    CREATE INDEX reports_device ON reports(kind, af_id, at, revenue);
+    CREATE INDEX IF NOT EXISTS tokens_player ON tokens(player_id);
+    CREATE INDEX IF NOT EXISTS tokens_expiry ON tokens(expires_at);
+    )sql",
 };
 
 // FNV-1a: stable across builds and machines, unlike std::hash, since it is stored. The keys
@@ -425,6 +448,16 @@ void SqliteStore::Migrate() {
   }
 }
 
+int SqliteStore::synchronousMode() {
+  int mode = -1;
+  Write([&](Connection& c) {
+    auto& s = c.Prepared("PRAGMA synchronous");
+    Resetter r(s);
+    if (s.Step()) mode = static_cast<int>(s.Int(0));
+  });
+  return mode;
+}
+
 int SqliteStore::schemaVersion() {
   return Read([](Connection& c) { return UserVersion(c.db); });
 }
@@ -541,6 +574,14 @@ void SqliteStore::StoreChange(Connection& c, const Change& change) {
     ledger.Bind(1, e.playerId).Bind(2, e.amount).Bind(3, e.reason).Bind(4, e.requestKey).Bind(5, e.at);
     ledger.Run();
   }
+  if (change.retireOtherTokensAt != 0) {
+    // Before the new ones go in, so they keep their own expiry.
+    auto& retire = c.Prepared("UPDATE tokens SET expires_at = ?1 WHERE player_id = ?2 AND expires_at > ?1");
+    for (const auto& t : change.tokens) {
+      retire.Bind(1, change.retireOtherTokensAt).Bind(2, t.playerId);
+      retire.Run();
+    }
+  }
   auto& token = c.Prepared("INSERT INTO tokens(hash, player_id, expires_at) VALUES (?, ?, ?)");
   for (const auto& t : change.tokens) {
     token.Bind(1, t.hash).Bind(2, t.playerId).Bind(3, t.expiresAt);
@@ -591,27 +632,49 @@ std::vector<LedgerEntry> SqliteStore::Ledger(std::int64_t playerId) {
   });
 }
 
-std::int64_t SqliteStore::PurgeReplies(std::int64_t olderThan) {
+std::int64_t SqliteStore::PurgeSlice(const char* sql, std::int64_t cutoff) {
   std::int64_t removed = 0;
+  // In slices, so one purge never holds the writer (and every request behind it) for long.
   Write([&](Connection& c) {
-    // In slices, so one purge never holds the writer (and every request behind it) for long.
-    // Answers are written in time order, so the old ones lead; one written out of order among
-    // them waits for a later purge, never goes early.
-    auto& s = c.Prepared(
-        "DELETE FROM replies WHERE id IN (SELECT id FROM replies ORDER BY id LIMIT 5000) AND at < ?");
-    s.Bind(1, olderThan);
+    auto& s = c.Prepared(sql);
+    s.Bind(1, cutoff);
     s.Run();
     removed = sqlite3_changes(c.db);
   });
   return removed;
 }
 
-void SqliteStore::AddReport(const ReportRow& row) {
+std::int64_t SqliteStore::PurgeReplies(std::int64_t olderThan) {
+  // Answers are written in time order, so the old ones lead; one written out of order among
+  // them waits for a later purge, never goes early.
+  return PurgeSlice("DELETE FROM replies WHERE id IN (SELECT id FROM replies ORDER BY id LIMIT 5000) AND at < ?",
+                    olderThan);
+}
+
+std::int64_t SqliteStore::PurgeTokens(std::int64_t now) {
+  return PurgeSlice("DELETE FROM tokens WHERE hash IN (SELECT hash FROM tokens WHERE expires_at <= ? LIMIT 5000)",
+                    now);
+}
+
+std::int64_t SqliteStore::PurgeReports(std::int64_t olderThan) {
+  // Stored in time order like the answers.
+  return PurgeSlice("DELETE FROM reports WHERE id IN (SELECT id FROM reports ORDER BY id LIMIT 5000) AND at < ?",
+                    olderThan);
+}
+
+bool SqliteStore::AddReport(const ReportRow& row) {
+  bool added = false;
   Write([&](Connection& c) {
-    auto& s = c.Prepared("INSERT INTO reports(kind, user_id, af_id, revenue, payload, at) VALUES (?, ?, ?, ?, ?, ?)");
+    // Ignored only on a clash of the replay key: every other column is always given.
+    auto& s = c.Prepared(
+        "INSERT OR IGNORE INTO reports(kind, user_id, af_id, revenue, payload, at, replay_key) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)");
     s.Bind(1, row.kind).Bind(2, row.userId).Bind(3, row.afId).Bind(4, row.revenue).Bind(5, row.payload).Bind(6, row.at);
+    s.Bind(7, row.replayKey);
     s.Run();
+    added = sqlite3_changes(c.db) == 1;
   });
+  return added;
 }
 
 std::int64_t SqliteStore::CountReports(const std::string& kind) {
@@ -623,14 +686,33 @@ std::int64_t SqliteStore::CountReports(const std::string& kind) {
   });
 }
 
-double SqliteStore::RecentWorth(const std::string& userId, const std::string& afId, std::int64_t since) {
+double SqliteStore::RecentWorth(const std::string& afId, std::int64_t since) {
+  if (afId.empty()) return 0.0;
   return Read([&](Connection& c) {
+    // Walks reports_device backwards from the newest row of the device and stops at the
+    // window's start or the row limit, whichever comes first; the index holds the revenue
+    // too, so no row of the table itself is read.
     auto& s = c.Prepared(
-        "SELECT IFNULL(AVG(revenue), 0) FROM reports WHERE kind = 'ad_worth' AND at >= ? AND "
-        "((? <> '' AND user_id = ?) OR (? <> '' AND af_id = ?))");
+        "SELECT IFNULL(AVG(revenue), 0) FROM (SELECT revenue FROM reports WHERE kind = 'ad_worth' AND "
+        "af_id = ? AND at >= ? ORDER BY at DESC LIMIT ?)");
     Resetter r(s);
-    s.Bind(1, since).Bind(2, userId).Bind(3, userId).Bind(4, afId).Bind(5, afId);
+    s.Bind(1, afId).Bind(2, since).Bind(3, static_cast<std::int64_t>(kRecentWorthRows));
     return s.Step() ? s.Real(0) : 0.0;
+  });
+}
+
+Store::TableSizes SqliteStore::Sizes() {
+  return Read([&](Connection& c) {
+    auto count = [&](const char* sql) {
+      auto& s = c.Prepared(sql);
+      Resetter r(s);
+      return s.Step() ? s.Int(0) : std::int64_t{0};
+    };
+    TableSizes sizes;
+    sizes.replies = count("SELECT COUNT(*) FROM replies");
+    sizes.tokens = count("SELECT COUNT(*) FROM tokens");
+    sizes.reports = count("SELECT COUNT(*) FROM reports");
+    return sizes;
   });
 }
 

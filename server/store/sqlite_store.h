@@ -34,10 +34,15 @@ class SqliteStore : public Store {
   std::int64_t LedgerSum(std::int64_t playerId) override;
   std::vector<LedgerEntry> Ledger(std::int64_t playerId) override;
   std::int64_t PurgeReplies(std::int64_t olderThan) override;
-  void AddReport(const ReportRow& row) override;
+  std::int64_t PurgeTokens(std::int64_t now) override;
+  bool AddReport(const ReportRow& row) override;
   std::int64_t CountReports(const std::string& kind) override;
-  double RecentWorth(const std::string& userId, const std::string& afId,
-                     std::int64_t since) override;
+  double RecentWorth(const std::string& afId, std::int64_t since) override;
+  std::int64_t PurgeReports(std::int64_t olderThan) override;
+  TableSizes Sizes() override;
+
+  // The writer's PRAGMA synchronous as SQLite reports it: 2 FULL, 1 NORMAL.
+  int synchronousMode();
 
   // The migrations, in order; index i moves the schema from version i to i + 1.
   static int latestSchemaVersion();
@@ -60,6 +65,8 @@ class SqliteStore : public Store {
   template <class F>
   auto Read(F&& f);
   static void StoreChange(Connection& c, const Change& change);
+  // Runs one bounded DELETE whose only parameter is the cutoff; answers the rows removed.
+  std::int64_t PurgeSlice(const char* sql, std::int64_t cutoff);
   void WriterLoop();
   void CheckpointLoop();
   void RestartWal();

@@ -57,6 +57,9 @@ struct ReportRow {
   double revenue = 0;
   std::string payload;  // the report's parameters (JSON)
   std::int64_t at = 0;
+  // Identifies the report as signed; a second report with the same key is refused. Empty:
+  // not checked.
+  std::string replayKey;
 };
 
 struct Change {
@@ -64,6 +67,9 @@ struct Change {
   std::vector<LedgerEntry> ledger;
   std::vector<TokenRow> tokens;
   std::optional<ReplyMemo> reply;
+  // Non-zero when the change issues a token: every other token of that player then expires
+  // no later than this (a newer login replaced them; the grace lets requests in flight end).
+  std::int64_t retireOtherTokensAt = 0;
 };
 
 // Thrown when a Change does not fit what is stored (stale version, ledger not adding up).
@@ -117,16 +123,33 @@ class Store {
   // caller with a backlog calls again.
   virtual std::int64_t PurgeReplies(std::int64_t olderThan) = 0;
 
-  virtual void AddReport(const ReportRow& row) = 0;
+  // Forgets up to a few thousand tokens that expired by `now`; answers how many went.
+  virtual std::int64_t PurgeTokens(std::int64_t now) = 0;
+
+  // False (and nothing stored) when a report with the same replayKey is stored already.
+  virtual bool AddReport(const ReportRow& row) = 0;
   virtual std::int64_t CountReports(const std::string& kind) = 0;
-  // Mean revenue of the player's ad-worth reports since the time given; 0 without any.
-  virtual double RecentWorth(const std::string& userId, const std::string& afId,
-                             std::int64_t since) = 0;
+  // Mean revenue of the device's ad-worth reports since the time given, over at most the
+  // newest kRecentWorthRows of them; 0 without any.
+  static constexpr int kRecentWorthRows = 200;
+  virtual double RecentWorth(const std::string& afId, std::int64_t since) = 0;
+  // Forgets up to a few thousand reports older than the cutoff; answers how many went.
+  virtual std::int64_t PurgeReports(std::int64_t olderThan) = 0;
+
+  // Rows held by the tables that grow with traffic (for /metrics and the housekeeping).
+  struct TableSizes {
+    std::int64_t replies = 0;
+    std::int64_t tokens = 0;
+    std::int64_t reports = 0;
+  };
+  virtual TableSizes Sizes() = 0;
 };
 
 struct SqliteOptions {
   bool wal = true;
-  bool fullSync = false;  // synchronous=FULL survives power loss, NORMAL survives a killed process
+  // synchronous=FULL: an acknowledged change survives a power loss. false: NORMAL, which
+  // survives a killed process but a power loss may take the last commits back.
+  bool fullSync = true;
   // Once the WAL holds this many pages the writer completes a checkpoint itself, so the file
   // starts over (at 2 KiB pages, 64Ki pages is 128 MiB). This pauses writes for the copy the
   // background checkpoints left and its fsync: smaller bounds the file tighter and pauses

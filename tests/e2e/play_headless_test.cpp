@@ -117,7 +117,6 @@ TEST(PlayHeadless, CommandLineMistakesAreNamedWithTheirReason) {
     const char* says;
   };
   const Case cases[] = {
-      {"play --levels 1", "pass --headless"},
       {"play --headless --levels 0", "--levels: 0 is not from 1 to 100000"},
       {"play --headless --levels abc", "--levels: \"abc\" is not a whole number"},
       {"play --headless --seed x7", "--seed: \"x7\" is not a whole number"},
@@ -146,6 +145,45 @@ TEST(PlayHeadless, TheSameSeedPrintsTheSameLines) {
   // Every line is the game's own: no log line a player would read as a fault.
   EXPECT_EQ(first.output.find("warning"), std::string::npos) << first.output;
   EXPECT_EQ(first.output.find("error"), std::string::npos) << first.output;
+}
+
+TEST(PlayHeadless, RefusesBadLevelCountsWindowSizesAndUnpairedScreenshots) {
+  EXPECT_NE(RunLunaveo("play --headless --levels 0").exitCode, 0);
+  for (const char* size : {"540", "x1170", "540x", "0x1170", "540x1170x2", "abcxdef", "540x-3"}) {
+    const CommandRun run = RunLunaveo(std::string("play --frames 1 --size ") + size);
+    EXPECT_EQ(run.exitCode, 2) << size << ": " << run.output;
+  }
+  EXPECT_EQ(RunLunaveo("play --screenshot a.png --screenshot-frame 2 --screenshot b.png").exitCode, 2);
+}
+
+// The window mode writes the frames it was asked for, with no display needed (SDL falls
+// back to its offscreen driver).
+TEST(PlayWindow, WritesTheRequestedScreenshots) {
+  const auto dir = FreshFolder();
+  const auto first = dir / "first.png", second = dir / "second.png";
+  const CommandRun run = RunLunaveo("play --size 270x585 --seed 3 --screenshot " + first.string() +
+                                    " --screenshot-frame 2 --screenshot " + second.string() +
+                                    " --screenshot-frame 40 --data " + (dir / "data").string());
+  if (run.output.find("no window") != std::string::npos) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "no GL ES 3 context here: " << run.output;
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  for (const auto& png : {first, second}) {
+    ASSERT_TRUE(std::filesystem::exists(png)) << run.output;
+    // A PNG's signature, and more than a header's worth of picture.
+    FILE* f = std::fopen(png.string().c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char head[8] = {0};
+    EXPECT_EQ(std::fread(head, 1, 8, f), 8u);
+    std::fclose(f);
+    EXPECT_EQ(head[1], 'P');
+    EXPECT_EQ(head[2], 'N');
+    EXPECT_EQ(head[3], 'G');
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  }
+  EXPECT_NE(run.output.find("renderer gles3"), std::string::npos) << run.output;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "client/net/wire/digest.h"
 #include "client/net/wire/verification_point.h"
+#include "server/accounts.h"
 #include "server/rules/rules_config.h"
 #include "tests/server/server_fixture.h"
 
@@ -26,15 +28,159 @@ TEST_F(AccountsTest, WechatTestCodesLogInAndOtherCodesAreRefused) {
   params["code"] = "test_alice";
   auto login = client->Call("api/user/weixin", params).As<LoginBean>();
   ASSERT_TRUE(login && login->code == 0 && login->data && login->data->weixin);
-  // The device's guest, not yet bound, keeps its progress under WeChat.
-  EXPECT_EQ(login->data->user_id, guest->data->user_id);
   EXPECT_FALSE(login->data->weixin->nickname.empty());
+  // Without the guest's token the device's guest stays apart, and stays the device's guest.
+  EXPECT_NE(login->data->user_id, guest->data->user_id);
+  now += 1;
+  auto guestAgain = client->GuestLogin().As<LoginBean>();
+  ASSERT_TRUE(guestAgain && guestAgain->data);
+  EXPECT_EQ(guestAgain->data->user_id, guest->data->user_id);
 
   // The same code from another device is the same player.
   now += 2;
   auto elsewhere = NewClient("device-wechat-2")->Call("api/user/weixin", params).As<LoginBean>();
   ASSERT_TRUE(elsewhere && elsewhere->data);
-  EXPECT_EQ(elsewhere->data->user_id, guest->data->user_id);
+  EXPECT_EQ(elsewhere->data->user_id, login->data->user_id);
+}
+
+TEST_F(AccountsTest, AGuestIsJoinedToWechatOnlyByARequestHoldingItsToken) {
+  auto client = NewClient("device-join");
+  auto guest = client->GuestLogin().As<LoginBean>();
+  ASSERT_TRUE(guest && guest->data);
+  const std::int64_t guestId = guest->data->user_id;
+
+  // Another device copies the guest's device id: WeChat gives it a player of its own.
+  auto attacker = NewClient("device-join");
+  auto params = TestClient::LoginParams();
+  params["code"] = "test_mallory";
+  auto stolen = attacker->Call("api/user/weixin", params).As<LoginBean>();
+  ASSERT_TRUE(stolen && stolen->code == 0 && stolen->data);
+  EXPECT_NE(stolen->data->user_id, guestId);
+  EXPECT_TRUE(db().LoadPlayer(guestId)->wechatId.empty());
+
+  // A token that does not exist is refused, not read as "no token".
+  params["code"] = "test_owner";
+  auto signedWith = [&](const std::string& token) {
+    wire::ParamMap form = params;
+    wire::RequestSigner::AddServerCommonParams(form, "com.lunaveo.game", now.load(), 100, "device-join");
+    wire::RequestSigner::ServerSignature(token, form, TestClient::settings().authKey);
+    return client->Send("api/user/weixin", wire::UrlCodec::EncodeForm(form), {{"authorization", token}});
+  };
+  now += 1;
+  EXPECT_EQ(signedWith(guest->data->authorization + "0").code(), 1099);
+
+  // The owner, signing with the guest's token, keeps the guest's progress under WeChat.
+  now += 1;
+  auto joined = signedWith(guest->data->authorization).As<LoginBean>();
+  ASSERT_TRUE(joined && joined->code == 0 && joined->data);
+  EXPECT_EQ(joined->data->user_id, guestId);
+  EXPECT_FALSE(db().LoadPlayer(guestId)->wechatId.empty());
+}
+
+TEST_F(AccountsTest, AReplacedTokenServesForItsGraceThenExpires) {
+  auto client = NewClient("device-grace");
+  ASSERT_EQ(client->GuestLogin().code(), 0);
+  const std::string older = client->authorization;
+  now += 10;
+  ASSERT_EQ(client->Login("api/user/auto_login").code(), 0);
+  const std::string newer = client->authorization;
+  ASSERT_NE(older, newer);
+
+  auto configsWith = [&](const std::string& token) {
+    client->authorization = token;
+    return client->Call("api/configs").code();
+  };
+  now += 299;  // requests sent before the newer login still land
+  EXPECT_EQ(configsWith(older), 0);
+  now += 2;
+  EXPECT_EQ(configsWith(older), 1100);
+  EXPECT_EQ(configsWith(newer), 0);
+  // A server that starts afresh reads the same from the store.
+  StartServer();
+  client = NewClient("device-grace");
+  EXPECT_EQ(configsWith(older), 1100);
+  EXPECT_EQ(configsWith(newer), 0);
+}
+
+class WechatOffTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    developmentWechat = false;
+    ServerTest::SetUp();
+  }
+};
+
+TEST_F(WechatOffTest, TestCodesAreRefusedUnlessTheDevelopmentAdapterIsTurnedOn) {
+  auto params = TestClient::LoginParams();
+  params["code"] = "test_alice";
+  EXPECT_EQ(NewClient("device-no-wechat")->Call("api/user/weixin", params).code(), 1016);
+}
+
+TEST(WechatOAuthTest, TheCodeIsExchangedForTheProfileAndErrorsRefuseIt) {
+  std::vector<std::string> asked;
+  std::map<std::string, std::string> answers;
+  WechatOAuth oauth("wxapp", "s3cret&x", [&](const std::string& url) -> std::optional<std::string> {
+    asked.push_back(url);
+    for (const auto& [prefix, body] : answers)
+      if (url.rfind(prefix, 0) == 0) return body;
+    return std::nullopt;
+  }, "https://wx.test/");
+  answers["https://wx.test/sns/oauth2/access_token?appid=wxapp&secret=s3cret%26x&code=c%2F1&grant_type=authorization_code"] =
+      R"({"access_token":"AT","openid":"o123","unionid":"u9"})";
+  answers["https://wx.test/sns/userinfo?access_token=AT&openid=o123"] = R"({"nickname":"小明","headimgurl":"h"})";
+  auto profile = oauth.Exchange("c/1");
+  ASSERT_TRUE(profile);
+  EXPECT_EQ(profile->openId, "o123");
+  EXPECT_EQ(profile->unionId, "u9");
+  EXPECT_EQ(profile->nickname, "小明");
+  EXPECT_EQ(asked.size(), 2u);
+
+  answers.clear();
+  answers["https://wx.test/sns/oauth2/"] = R"({"errcode":40029,"errmsg":"invalid code"})";
+  EXPECT_FALSE(oauth.Exchange("c/1"));
+  answers["https://wx.test/sns/oauth2/"] = R"({"access_token":"AT"})";  // no open id
+  EXPECT_FALSE(oauth.Exchange("c/1"));
+  answers["https://wx.test/sns/oauth2/"] = "<html>";
+  EXPECT_FALSE(oauth.Exchange("c/1"));
+  answers.clear();  // the transfer fails
+  EXPECT_FALSE(oauth.Exchange("c/1"));
+  // Without the profile call the player still logs in, unnamed.
+  answers["https://wx.test/sns/oauth2/"] = R"({"access_token":"AT","openid":"o5"})";
+  auto unnamed = oauth.Exchange("c/1");
+  ASSERT_TRUE(unnamed);
+  EXPECT_EQ(unnamed->openId, "o5");
+  EXPECT_TRUE(unnamed->nickname.empty());
+}
+
+class LoginLimitsTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    StartWithRules([](nlohmann::json& rules) {
+      rules["limits"]["logins_per_device"] = {{"burst", 3}, {"per_hour", 3600}};
+      rules["limits"]["new_players_per_address"] = {{"burst", 4}, {"per_hour", 3600}};
+    });
+  }
+};
+
+TEST_F(LoginLimitsTest, LoginsPerDeviceAndNewPlayersPerAddressAreLimited) {
+  // New players from one address: the burst, then one a second.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(NewClient("flood-" + std::to_string(i))->GuestLogin().code(), 0) << i;
+  EXPECT_EQ(NewClient("flood-4")->GuestLogin().code(), 1500);
+  EXPECT_FALSE(db().FindPlayerByDevice("flood-4"));
+  now += 1;
+  EXPECT_EQ(NewClient("flood-4")->GuestLogin().code(), 0);
+
+  // Logins of one device: three at once, then one a second.
+  now += 10;
+  auto known = NewClient("flood-0");
+  EXPECT_EQ(known->GuestLogin().code(), 0);
+  EXPECT_EQ(known->Login("api/user/auto_login").code(), 0);
+  EXPECT_EQ(known->Login("api/user/auto_login").code(), 0);
+  EXPECT_EQ(known->Login("api/user/auto_login").code(), 1500);
+  EXPECT_EQ(NewClient("flood-1")->GuestLogin().code(), 0);  // another device is not held back
+  now += 1;
+  EXPECT_EQ(known->Login("api/user/auto_login").code(), 0);
 }
 
 TEST_F(AccountsTest, AutoLoginAndDayChangeLoginIssueWorkingTokens) {
@@ -70,22 +216,13 @@ class VerificationTest : public ServerTest {
   void SetUp() override {
     ServerTest::SetUp();
     // Rules that demand the point after every rewarded video.
-    auto rules = nlohmann::json::parse(DevelopmentRulesText());
-    rules["verification"]["every_ads"] = 1;
-    rulesFile = dataDir_.string() + "-rules.json";
-    std::ofstream(rulesFile) << rules.dump();
-    StartServer(rulesFile);
-  }
-  void TearDown() override {
-    std::filesystem::remove(rulesFile);
-    ServerTest::TearDown();
+    StartWithRules([](nlohmann::json& rules) { rules["verification"]["every_ads"] = 1; });
   }
   static std::string SeedOf(const ServerBean<LifeBalance>& bean) {
     for (const auto& note : bean.notification.value_or(std::vector<wire::Ptr<NotificationBean>>{}))
       if (note->name == "verification_check") return note->value;
     return {};
   }
-  std::string rulesFile;
 };
 
 TEST_F(VerificationTest, AdRewardsNeedTheMatchingPointOnceASeedIsGiven) {
@@ -132,16 +269,22 @@ TEST_F(VerificationTest, AdRewardsNeedTheMatchingPointOnceASeedIsGiven) {
 
 class ReportServerTest : public ServerTest {
  protected:
-  Reply Report(const std::string& path, wire::ParamMap params, bool tamper = false, std::int64_t dateOffset = 0) {
+  // The form the client would send, dated `dateOffset` seconds from the server's clock.
+  std::string SignedReport(wire::ParamMap params, bool tamper = false, std::int64_t dateOffset = 0) {
     const auto& settings = TestClient::settings();
     wire::RequestSigner::AddReportCommonParams(params, "com.lunaveo.game", now.load() + dateOffset, 100,
                                                wire::RequestSigner::RandomNonce());
     wire::RequestSigner::ReportSignature(params, settings.attributionAppKey, settings.attributionSecretKey);
     if (tamper) params["revenue"] = "9.99";
+    return wire::UrlCodec::EncodeForm(params);
+  }
+  Reply Post(const std::string& path, const std::string& body) {
     httplib::Client http("127.0.0.1", server_->port());
-    auto result = http.Post(("/report/" + path).c_str(), wire::UrlCodec::EncodeForm(params),
-                            "application/x-www-form-urlencoded");
+    auto result = http.Post(("/report/" + path).c_str(), body, "application/x-www-form-urlencoded");
     return result ? Reply{result->status, result->body} : Reply{};
+  }
+  Reply Report(const std::string& path, wire::ParamMap params, bool tamper = false, std::int64_t dateOffset = 0) {
+    return Post(path, SignedReport(std::move(params), tamper, dateOffset));
   }
   static std::string Status(const Reply& reply) {
     auto json = nlohmann::json::parse(reply.body, nullptr, false);
@@ -193,6 +336,42 @@ TEST_F(ReportServerTest, BadReportsAreRefusedAndNotStored) {
   EXPECT_EQ(db().CountReports("ad_click"), 0);
   EXPECT_EQ(db().CountReports("ad_show"), 0);
   EXPECT_EQ(db().CountReports("ab_test"), 0);
+}
+
+TEST_F(ReportServerTest, AReportSentAgainInAnyWritingIsStoredOnce) {
+  wire::ParamMap worth = {{"af_id", "af-replay"}, {"network_id", "n"}, {"ad_source", "topon_gdt"},
+                          {"revenue", "0.2"}, {"extra_id", "x"}, {"type", "1"}};
+  const std::string body = SignedReport(worth);
+  ASSERT_EQ(Status(Post("api/ad_worth", body)), "1");
+  auto replace = [&](const std::string& from, const std::string& to) {
+    std::string out = body;
+    out.replace(out.find(from), from.size(), to);
+    return out;
+  };
+  const std::pair<const char*, std::string> copies[] = {
+      {"the same bytes", body},
+      {"a trailing &", body + "&"},
+      {"a letter escaped", replace("topon", "%74opon")},
+      // The protocol signs the case-folded text, so this copy's signature still holds.
+      {"a value's case changed", replace("af-replay", "AF-REPLAY")},
+  };
+  for (const auto& [name, copy] : copies) {
+    Reply reply = Post("api/ad_worth", copy);
+    EXPECT_EQ(Status(reply), "0") << name;
+    EXPECT_EQ(Reply(reply).code(), 1002) << name << ": " << reply.body;
+  }
+  EXPECT_EQ(db().CountReports("ad_worth"), 1);
+  EXPECT_DOUBLE_EQ(db().RecentWorth("af-replay", 0), 0.2);
+  // The client's next report has a nonce of its own.
+  EXPECT_EQ(Status(Report("api/ad_worth", worth)), "1");
+  EXPECT_EQ(db().CountReports("ad_worth"), 2);
+}
+
+TEST_F(ReportServerTest, ARepeatedKeyIsRefused) {
+  wire::ParamMap click = {{"af_id", "af-1"}, {"network_id", "n"}, {"ad_source", "s"}, {"revenue", "0.2"}, {"type", "1"}};
+  Reply reply = Post("api/ad_click", SignedReport(click) + "&revenue=0.2");
+  EXPECT_EQ(reply.code(), 1002) << reply.body;
+  EXPECT_EQ(db().CountReports("ad_click"), 0);
 }
 
 TEST_F(ServerTest, HealthAndMetricsAreServed) {

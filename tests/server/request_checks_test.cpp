@@ -203,6 +203,68 @@ TEST_F(RequestChecksTest, TokensHaveThreeSectionsAndOnlyTheirHashIsStored) {
   }
 }
 
+TEST_F(RequestChecksTest, NamesAndValuesThatAreNotUtf8AreRefusedWith1002OnEveryPath) {
+  const char* gamePaths[] = {
+      "api/user/guest", "api/user/weixin", "api/user/auto_login", "api/user/auto_login_passday", "api/configs",
+      "api/life/ad", "api/game/start", "api/game/play", "api/game/auto_ad", "api/game/auto_free",
+      "api/packet/large", "api/packet/normal", "api/game/end_ad", "api/rp_score/claim",
+      "api/rp_offline/claim_no_ad", "api/rp_offline/claim_ad", "api/ad/custom", "api/anti/fraud",
+      "api/support/idfa_appsflyer_id", "api/sign/sign", "api/cash/apply"};
+  // A Latin-1 letter, a stray continuation byte, an overlong "/", a surrogate, past U+10FFFF.
+  const char* notText[] = {"caf\xE9", "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"};
+  const Snapshot before = Take();
+  auto expect1002 = [](const Reply& reply, const std::string& what) {
+    EXPECT_EQ(reply.status, 200) << what;
+    EXPECT_EQ(reply.code(), 1002) << what << ": " << reply.body;
+  };
+  for (const char* path : gamePaths) {
+    for (const char* bad : notText) {
+      const std::string what = std::string(path) + " " + wire::UrlCodec::Encode(bad);
+      expect1002(client->Call(path, {{std::string("name_") + bad, "1"}}), what + " as a name");
+      expect1002(client->Call(path, {{"udid", std::string("device-checks") + bad}}), what + " as a value");
+    }
+  }
+  // Text that needs escaping in the answer is echoed as text.
+  for (const char* path : {"api/configs", "api/user/guest"}) {
+    expect1002(client->Call(path, {{"name\x01\"\\\n", "1"}}), std::string(path) + " control characters");
+  }
+  // The upgrade check reads its query string.
+  wire::ParamMap query = {{"udid", "caf\xE9"}};
+  wire::RequestSigner::AddServerCommonParams(query, "com.lunaveo.game", now.load(), 100, "device-checks");
+  wire::RequestSigner::ServerSignature("", query, TestClient::settings().authKey);
+  auto upgrade = client->http().Get(("/api/upgrade/check?" + wire::UrlCodec::EncodeForm(query)).c_str(),
+                                    httplib::Headers{{"authorization", ""}});
+  ASSERT_TRUE(upgrade);
+  expect1002({upgrade->status, upgrade->body}, "api/upgrade/check");
+  EXPECT_EQ(Take(), before);
+  EXPECT_FALSE(db().FindPlayerByDevice("device-checkscaf\xE9"));
+
+  // Text that is UTF-8, Chinese included, is taken as it is.
+  auto login = TestClient::LoginParams();
+  login["device_info"] = "小米 14";
+  EXPECT_EQ(client->Call("api/user/guest", login).code(), 0);
+  login["device_info"] = std::string("nul\0inside", 10);  // U+0000 is text as well
+  now += 1;
+  EXPECT_EQ(client->Call("api/user/guest", login).code(), 0);
+
+  // The report server checks the same before it reads a name.
+  const char* reportPaths[] = {"api/device", "api/login", "api/ab_test_tag", "api/ad_worth", "api/ad_click", "api/ad_show"};
+  const auto& settings = TestClient::settings();
+  for (const char* path : reportPaths) {
+    for (bool asName : {true, false}) {
+      wire::ParamMap report;
+      if (asName) report["af_\xFF"] = "1";
+      else report["af_id"] = "af-\xE9";
+      wire::RequestSigner::AddReportCommonParams(report, "com.lunaveo.game", now.load(), 100, "Ab3dE9");
+      wire::RequestSigner::ReportSignature(report, settings.attributionAppKey, settings.attributionSecretKey);
+      auto answer = client->http().Post((std::string("/report/") + path).c_str(), wire::UrlCodec::EncodeForm(report),
+                                        "application/x-www-form-urlencoded");
+      ASSERT_TRUE(answer);
+      expect1002({answer->status, answer->body}, std::string("report ") + path + (asName ? " name" : " value"));
+    }
+  }
+}
+
 TEST_F(RequestChecksTest, OversizedBodyIsRefusedBeforeItIsRead) {
   std::string body = "cut=" + std::string(100 * 1024, 'a');
   Reply reply = client->Send("api/game/play", body, {{"authorization", client->authorization}});

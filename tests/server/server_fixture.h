@@ -6,11 +6,15 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "server/embedded_server.h"
+#include "server/rules/rules_config.h"
 #include "server/store/store.h"
 #include "tests/server/test_client.h"
 
@@ -30,6 +34,16 @@ class ServerTest : public ::testing::Test {
     server_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(dataDir_, ignored);
+    if (!rulesFile_.empty()) std::filesystem::remove(rulesFile_, ignored);
+  }
+
+  // Restarts the server with the development rules as `edit` leaves them.
+  void StartWithRules(const std::function<void(nlohmann::json&)>& edit) {
+    auto rules = nlohmann::json::parse(DevelopmentRulesText());
+    edit(rules);
+    rulesFile_ = dataDir_.string() + "-rules.json";
+    std::ofstream(rulesFile_) << rules.dump();
+    StartServer(rulesFile_);
   }
 
   void StartServer(const std::string& configFile = {}) {
@@ -38,6 +52,8 @@ class ServerTest : public ::testing::Test {
     options.dataDir = dataDir_.string();
     options.configFile = configFile;
     options.ioThreads = 4;
+    options.developmentWechat = developmentWechat;
+    options.housekeepingPeriod = housekeepingPeriod;
     options.clock = [this] { return now.load(); };
     server_ = std::make_unique<EmbeddedServer>(options);
     std::string error;
@@ -54,8 +70,11 @@ class ServerTest : public ::testing::Test {
     return *db_;
   }
 
+  bool developmentWechat = true;  // the test codes log in, as on a development machine
+  std::chrono::milliseconds housekeepingPeriod{1000};
   std::atomic<std::int64_t> now{1766448000};  // 2025-12-23 00:00 UTC
   std::filesystem::path dataDir_;
+  std::filesystem::path rulesFile_;
   std::unique_ptr<EmbeddedServer> server_;
   std::unique_ptr<Store> db_;
 };

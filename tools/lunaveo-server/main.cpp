@@ -1,6 +1,7 @@
 // lunaveo-server: the reference game server and report server as a process.
 //
 //   lunaveo-server --listen 127.0.0.1:PORT --data DIR [--config FILE] [--catalogue DIR]
+//                  [--development-wechat] [--sync full|normal] [--print-rules]
 //
 // Without --config the built-in development rules apply. Keys come from the same settings the
 // client reads (LUNAVEO_AUTH_KEY, LUNAVEO_ATTRIBUTION_APP_KEY, ...). SIGTERM or SIGINT stops it
@@ -17,6 +18,7 @@
 #include <iostream>
 
 #include "server/embedded_server.h"
+#include "server/rules/rules_config.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Lunaveo game server and report server"};
@@ -28,11 +30,28 @@ int main(int argc, char** argv) {
   CPU_ZERO(&allowed);
   options.ioThreads = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? std::max(1, CPU_COUNT(&allowed)) : 2;
   app.add_option("--listen", listen, "address:port to listen on (port 0 picks one)");
-  app.add_option("--data", options.dataDir, "data folder (SQLite files)")->required();
+  app.add_option("--data", options.dataDir, "data folder (SQLite files); required to serve");
   app.add_option("--config", options.configFile, "rules file; default: built-in development rules");
   app.add_option("--catalogue", options.catalogueDir, "client catalogue folder; default: the source tree's");
   app.add_option("--threads", options.ioThreads, "I/O threads; default: one per usable core")->check(CLI::Range(1, 64));
+  app.add_flag("--development-wechat", options.developmentWechat,
+               "accept the rules' test WeChat codes (development machines only)");
+  std::string sync = "full";
+  app.add_option("--sync", sync,
+                 "full: an acknowledged change survives a power loss (default); normal: only a killed process")
+      ->check(CLI::IsMember({"full", "normal"}));
+  bool printRules = false;
+  app.add_flag("--print-rules", printRules, "print the built-in development rules (a template for --config) and exit");
   CLI11_PARSE(app, argc, argv);
+  if (printRules) {
+    std::cout << server::DevelopmentRulesText() << "\n";
+    return 0;
+  }
+  if (options.dataDir.empty()) {
+    std::cerr << "--data is required\n";
+    return 2;
+  }
+  options.fullSync = sync == "full";
 
   auto colon = listen.rfind(':');
   if (colon == std::string::npos) {

@@ -1,6 +1,7 @@
 // lunaveo: the game client's command line.
 //
 //   lunaveo play --headless --levels N [--seed N] [--server URL] [--report-server URL]
+//   lunaveo play [--size WxH] [--bot] [--screenshot FILE --screenshot-frame N]... [--frames N]
 //
 // Without --server (or LUNAVEO_GAME_SERVER) the reference servers run in-process on a
 // loopback port, so one command plays real levels over real HTTP. Addresses of servers
@@ -16,6 +17,7 @@
 #include "client/net/server_check.h"
 #include "client/util/format_utils.h"
 #include "tools/lunaveo/embedded_play_server.h"
+#include "tools/lunaveo/window_main.h"
 
 namespace {
 
@@ -84,7 +86,15 @@ int main(int argc, char** argv) {
       "server's draws follow the seed and the game clock waits for every answer, so two runs print\n"
       "the same lines. Against a server elsewhere (--server) the server's own draws and state\n"
       "are outside the run, so only the client's side repeats.");
-  play->add_flag("--headless", headless, "run without a window (the only mode this build offers)");
+  play->add_flag("--headless", headless, "run without a window, the bot playing as fast as the machine allows");
+  WindowPlayOptions window;
+  std::string size = "540x1170";
+  play->add_option("--size", size, "window size WxH (default 540x1170, a phone's 9:19.5)");
+  play->add_flag("--bot", window.bot, "let the bot play in the window (a demo)");
+  play->add_option("--screenshot", window.screenshots, "write a PNG of a chosen frame (repeatable)");
+  play->add_option("--screenshot-frame", window.screenshotFrames, "the frame of each --screenshot, from 1")
+      ->check(CLI::PositiveNumber);
+  play->add_option("--frames", window.frames, "frames to run before closing the window")->check(CLI::NonNegativeNumber);
   play->add_option("--levels", options.levels, "levels to play (default 3)")->check(WholeNumber(1, 100000));
   auto* seedOption = play->add_option("--seed", seed, "repeat a run exactly (see below)")
                          ->check(WholeNumber(0, std::numeric_limits<long long>::max()));
@@ -99,10 +109,6 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
 
-  if (!headless) {
-    std::fprintf(stderr, "lunaveo: this build plays headless only; pass --headless\n");
-    return 2;
-  }
   if (seedOption->count() > 0) options.seed = seed;
   std::string gameSource = "--server", reportSource = "--report-server";
   if (options.gameServer.empty()) {
@@ -126,6 +132,14 @@ int main(int argc, char** argv) {
     }
     const bool reportOk = CheckAddress(ServerCheck::Kind::Report, options.reportServer, reportSource);
     if (!gameOk || !reportOk) return 2;
+  }
+  if (!headless) {
+    if (!ParseWindowSize(size, window.width, window.height)) {
+      std::fprintf(stderr, "lunaveo: --size wants WxH, for example 540x1170\n");
+      return 2;
+    }
+    window.play = options;
+    return RunWindow(window);
   }
 
   const PlayResult result = PlaySession::Run(options, [](const LevelResult& level) {

@@ -42,9 +42,8 @@ void RequestSigner::AddVerificationParams(ParamMap& params, int64_t x, int64_t y
   AddIfAbsent(params, "verification_y", std::to_string(y));
 }
 
-std::string RequestSigner::ComputeServerSignature(std::string_view authorization, const ParamMap& params,
-                                                  std::string_view authKey) {
-  std::string text(authorization);
+std::string RequestSigner::SignedServerPairs(const ParamMap& params) {
+  std::string text;
   bool first = true;
   for (const auto* entry : SortedEntries(params)) {
     if (entry->first == kSignature) continue;
@@ -58,6 +57,13 @@ std::string RequestSigner::ComputeServerSignature(std::string_view authorization
       else text.push_back(c);
     }
   }
+  return text;
+}
+
+std::string RequestSigner::ComputeServerSignature(std::string_view authorization, const ParamMap& params,
+                                                  std::string_view authKey) {
+  std::string text(authorization);
+  text += SignedServerPairs(params);
   text += authKey;
   return SignatureWrap::Signwrap(authorization, Digest::Sha1Hex(text));
 }

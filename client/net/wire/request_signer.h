@@ -22,6 +22,10 @@ class RequestSigner {
   // The signature of a game-server request: SHA-1 over the authorization, the parameters in
   // ordinal key order (any "signature" left out, "&" in values written "%26") and the signing
   // key, then wrapped with the authorization.
+  // The signed pairs alone, without the authorization before them or the key after: every
+  // form that signs alike gives the same text, so a server can tell one request from another
+  // by what it means rather than by how it was written.
+  static std::string SignedServerPairs(const ParamMap& params);
   static std::string ComputeServerSignature(std::string_view authorization, const ParamMap& params,
                                             std::string_view authKey);
   // Replaces "signature" with the signature of the other parameters; call it last.

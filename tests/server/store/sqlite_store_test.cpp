@@ -54,6 +54,15 @@ TEST_F(SqliteStoreTest, FreshFileIsMigratedToTheLatestSchemaAndReopens) {
   EXPECT_EQ(store->LedgerSum(playerId), 300);
 }
 
+TEST_F(SqliteStoreTest, ChangesAreDurableByDefaultAndNormalOnlyWhenAskedFor) {
+  EXPECT_EQ(static_cast<SqliteStore&>(*store).synchronousMode(), 2);  // FULL
+  store.reset();
+  SqliteOptions normal;
+  normal.fullSync = false;
+  store = OpenSqliteStore(path, normal);
+  EXPECT_EQ(static_cast<SqliteStore&>(*store).synchronousMode(), 1);  // NORMAL
+}
+
 TEST_F(SqliteStoreTest, OlderSchemaIsMigratedAndNewerIsRefused) {
   store.reset();
   // A file left at schema 1: the report table of step 2 is missing until it is migrated.
@@ -63,7 +72,7 @@ TEST_F(SqliteStoreTest, OlderSchemaIsMigratedAndNewerIsRefused) {
   sqlite3_close(db);
   store = OpenSqliteStore(path);
   EXPECT_EQ(store->schemaVersion(), SqliteStore::latestSchemaVersion());
-  store->AddReport({"login", "1", "af", 0, "{}", 1});
+  store->AddReport({"login", "1", "af", 0, "{}", 1, ""});
   EXPECT_EQ(store->CountReports("login"), 1);
   EXPECT_EQ(store->LoadPlayer(playerId)->udid, "device-1");  // older data kept
 
@@ -167,12 +176,72 @@ TEST_F(SqliteStoreTest, OldAnswersArePurgedAndRecentOnesKept) {
 }
 
 TEST_F(SqliteStoreTest, RecentWorthIsTheMeanOfThePlayersRecentVideos) {
-  store->AddReport({"ad_worth", "", "af-1", 0.2, "{}", 100});
-  store->AddReport({"ad_worth", "", "af-1", 0.4, "{}", 200});
-  store->AddReport({"ad_worth", "", "af-2", 5.0, "{}", 200});
-  store->AddReport({"ad_worth", "", "af-1", 9.0, "{}", 10});  // too old
-  EXPECT_DOUBLE_EQ(store->RecentWorth("", "af-1", 50), 0.3);
-  EXPECT_DOUBLE_EQ(store->RecentWorth("", "af-3", 50), 0.0);
+  store->AddReport({"ad_worth", "", "af-1", 0.2, "{}", 100, ""});
+  store->AddReport({"ad_worth", "", "af-1", 0.4, "{}", 200, ""});
+  store->AddReport({"ad_worth", "", "af-2", 5.0, "{}", 200, ""});
+  store->AddReport({"ad_worth", "", "af-1", 9.0, "{}", 10, ""});  // too old
+  EXPECT_DOUBLE_EQ(store->RecentWorth("af-1", 50), 0.3);
+  EXPECT_DOUBLE_EQ(store->RecentWorth("af-3", 50), 0.0);
+  EXPECT_DOUBLE_EQ(store->RecentWorth("", 50), 0.0);
+}
+
+TEST_F(SqliteStoreTest, RecentWorthReadsOnlyTheNewestRowsOfTheDevice) {
+  // Older rows worth 100 each, then the limit's worth of rows worth 1: only the newest count.
+  for (int i = 0; i < 50; ++i) store->AddReport({"ad_worth", "", "af-busy", 100.0, "{}", 1000 + i, ""});
+  for (int i = 0; i < Store::kRecentWorthRows; ++i) {
+    store->AddReport({"ad_worth", "", "af-busy", 1.0, "{}", 2000 + i, ""});
+  }
+  EXPECT_DOUBLE_EQ(store->RecentWorth("af-busy", 0), 1.0);
+}
+
+TEST_F(SqliteStoreTest, AReportWithAStoredReplayKeyIsRefusedAndOthersAreKept) {
+  EXPECT_TRUE(store->AddReport({"ad_worth", "", "af-1", 0.5, "{}", 100, "sig-1"}));
+  EXPECT_FALSE(store->AddReport({"ad_worth", "", "af-1", 0.5, "{}", 101, "sig-1"}));
+  EXPECT_TRUE(store->AddReport({"ad_worth", "", "af-1", 0.7, "{}", 102, "sig-2"}));
+  // Rows without a key (the game server's own reports) are never taken for copies.
+  EXPECT_TRUE(store->AddReport({"ad_custom", "1", "", 0, "{}", 103, ""}));
+  EXPECT_TRUE(store->AddReport({"ad_custom", "1", "", 0, "{}", 103, ""}));
+  EXPECT_EQ(store->CountReports("ad_worth"), 2);
+  EXPECT_EQ(store->CountReports("ad_custom"), 2);
+  EXPECT_DOUBLE_EQ(store->RecentWorth("af-1", 0), 0.6);
+}
+
+TEST_F(SqliteStoreTest, OldReportsAndExpiredTokensArePurged) {
+  store->AddReport({"login", "1", "af", 0, "{}", 100, "a"});
+  store->AddReport({"login", "1", "af", 0, "{}", 900, "b"});
+  EXPECT_EQ(store->PurgeReports(500), 1);
+  EXPECT_EQ(store->CountReports("login"), 1);
+  // A purged report's key is free again: only the window of accepted timestamps needs it.
+  EXPECT_TRUE(store->AddReport({"login", "1", "af", 0, "{}", 950, "a"}));
+
+  Change login = Pay(0, "login");
+  login.tokens = {{"old", playerId, 1000}, {"young", playerId, 5000}};
+  store->Apply(login);
+  EXPECT_EQ(store->PurgeTokens(999), 0);
+  EXPECT_EQ(store->PurgeTokens(1000), 1);
+  EXPECT_FALSE(store->FindToken("old"));
+  EXPECT_TRUE(store->FindToken("young"));
+  EXPECT_EQ(store->Sizes().tokens, 1);
+  EXPECT_EQ(store->Sizes().reports, 2);
+}
+
+TEST_F(SqliteStoreTest, ANewLoginRetiresThePlayersOtherTokensAndNoOneElses) {
+  PlayerRow other;
+  other.udid = "device-2";
+  other.state = "{}";
+  const std::int64_t otherId = store->CreatePlayer(other);
+  Change first = Pay(0, "first");
+  first.tokens = {{"t1", playerId, 10000}, {"other", otherId, 10000}, {"short", playerId, 200}};
+  store->Apply(first);
+
+  Change second = Pay(0, "second");
+  second.tokens = {{"t2", playerId, 20000}};
+  second.retireOtherTokensAt = 500;
+  store->Apply(second);
+  EXPECT_EQ(store->FindToken("t1")->expiresAt, 500);
+  EXPECT_EQ(store->FindToken("short")->expiresAt, 200);  // never lengthened
+  EXPECT_EQ(store->FindToken("t2")->expiresAt, 20000);
+  EXPECT_EQ(store->FindToken("other")->expiresAt, 10000);
 }
 
 // Changes handed in without waiting are stored in order, each one told its own outcome once

@@ -1,0 +1,14 @@
+// AttributionSdk: the attribution SDK stand-in. It keeps the player's ad worth as the report
+// server last gave it, which a real attribution SDK uses to rank the install's campaign.
+#pragma once
+
+namespace engine {
+
+class AttributionSdk {
+ public:
+  static void TrackWorth(double worth);
+  static double worth();
+  static int updates();
+};
+
+}  // namespace engine

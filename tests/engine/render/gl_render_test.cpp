@@ -1,0 +1,371 @@
+// What the GL renderer puts on the screen, checked by pixel regions (no golden pictures):
+// sky and meshes, cut pieces, ribbons, particles, glyphs, dimming panels, masks and holes.
+//
+// The window comes from SDL's offscreen driver when there is no display; the tests skip
+// only when no GL ES 3 context can be had at all.
+#include "engine/core/camera.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object_ops.h"
+#include "engine/core/screen.h"
+#include "engine/core/transform.h"
+#include "engine/mesh/material.h"
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/mesh_filter.h"
+#include "engine/mesh/mesh_renderer.h"
+#include "engine/mesh/mesh_shapes.h"
+#include "engine/mesh/mesh_slicer.h"
+#include "engine/render/font.h"
+#include "engine/render/game_window.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using engine::FramePixels;
+using Pixel = glm::u8vec4;
+
+constexpr int kWidth = 360;
+constexpr int kHeight = 640;
+
+bool IsRed(Pixel p) { return p.r > 150 && p.g < 90 && p.b < 90; }
+bool IsSky(Pixel p) { return p.b > 180 && p.b > p.r + 30; }
+bool IsWhite(Pixel p) { return p.r > 220 && p.g > 220 && p.b > 220; }
+bool IsDark(Pixel p) { return p.r < 110 && p.g < 110 && p.b < 110; }
+float Luma(Pixel p) { return 0.299f * p.r + 0.587f * p.g + 0.114f * p.b; }
+
+// Pixels inside [x0, x1) x [y0, y1) (bottom-up rows) that pass `test`.
+int Count(const FramePixels& f, int x0, int y0, int x1, int y1, const std::function<bool(Pixel)>& test) {
+  int n = 0;
+  for (int y = std::max(y0, 0); y < std::min(y1, f.height); ++y) {
+    for (int x = std::max(x0, 0); x < std::min(x1, f.width); ++x) n += test(f.At(x, y)) ? 1 : 0;
+  }
+  return n;
+}
+
+float MeanLuma(const FramePixels& f, int x0, int y0, int x1, int y1) {
+  double sum = 0;
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x, ++n) sum += Luma(f.At(x, y));
+  }
+  return n ? static_cast<float>(sum / n) : 0;
+}
+
+class GlRenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    engine::WindowOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.vsync = false;
+    window_ = engine::GameWindow::Open(options, &error).release();
+    if (!window_) skipReason_ = new std::string(error);
+  }
+  static void TearDownTestSuite() {
+    delete window_;
+    window_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!window_) GTEST_SKIP() << "no GL ES 3 context: " << *skipReason_;
+    engine_ = std::make_unique<engine::Engine>(engine::ClockKind::Virtual);
+    engine::Screen::SetResolution(kWidth, kHeight);
+    auto renderer = engine::GlRenderer::Create();
+    ASSERT_NE(renderer, nullptr);
+    gl_ = renderer.get();
+    engine::RenderSystem::Current().SetRenderer(std::move(renderer));
+  }
+  void TearDown() override { engine_.reset(); }
+
+  // A camera at the origin looking along +z.
+  engine::Camera* MakeCamera() {
+    engine::GameObject* go = engine::GameObject::Create("Main Camera");
+    go->SetTag("MainCamera");
+    auto* camera = go->AddComponent<engine::Camera>();
+    camera->SetFieldOfView(60);
+    return camera;
+  }
+
+  engine::GameObject* MakeMesh(const std::string& name, engine::Mesh mesh, const glm::vec4& color,
+                               const glm::vec3& at) {
+    engine::GameObject* go = engine::GameObject::Create(name);
+    go->transform()->SetPosition(at);
+    go->AddComponent<engine::MeshFilter>()->SetSharedMesh(std::make_shared<engine::Mesh>(std::move(mesh)));
+    go->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(engine::MakeMaterial(name, color));
+    return go;
+  }
+
+  engine::GameObject* MakeCanvas() {
+    engine::GameObject* go = engine::GameObject::Create("Canvas");
+    go->AddComponent<engine::RectTransform>();
+    go->AddComponent<engine::Canvas>();
+    return go;
+  }
+
+  // A rectangle with its lower-left corner at `min` (screen pixels) under `parent`.
+  engine::RectTransform* MakeRect(engine::GameObject* parent, glm::vec2 min, glm::vec2 size) {
+    engine::GameObject* go = engine::GameObject::Create("Rect", parent);
+    auto* rt = go->AddComponent<engine::RectTransform>();
+    rt->SetAnchors(glm::vec2(0), glm::vec2(0));
+    rt->SetPivot(glm::vec2(0));
+    rt->SetAnchoredPosition(min);
+    rt->SetSizeDelta(size);
+    return rt;
+  }
+
+  engine::Image* MakeImage(engine::GameObject* parent, glm::vec2 min, glm::vec2 size, const glm::vec4& color) {
+    auto* image = MakeRect(parent, min, size)->gameObject()->AddComponent<engine::Image>();
+    image->SetColor(color);
+    return image;
+  }
+
+  FramePixels Frame(int frames = 1) {
+    engine_->StepFrames(frames);
+    FramePixels f;
+    EXPECT_TRUE(gl_->CaptureFrame(f));
+    EXPECT_EQ(f.width, kWidth);
+    EXPECT_EQ(f.height, kHeight);
+    return f;
+  }
+
+  static engine::GameWindow* window_;
+  static std::string* skipReason_;
+  std::unique_ptr<engine::Engine> engine_;
+  engine::GlRenderer* gl_ = nullptr;
+};
+
+engine::GameWindow* GlRenderTest::window_ = nullptr;
+std::string* GlRenderTest::skipReason_ = nullptr;
+
+TEST_F(GlRenderTest, SkyFillsTheViewAndALitMeshShowsItsColourInsideItsProjectedBounds) {
+  engine::Camera* camera = MakeCamera();
+  const glm::vec3 at(0.8f, 0.5f, 6.0f);
+  MakeMesh("Cube", engine::MeshShapes::Box(glm::vec3(1.0f)), glm::vec4(0.9f, 0.1f, 0.1f, 1), at);
+  const FramePixels f = Frame();
+  const glm::vec3 centre = camera->WorldToScreenPoint(at);
+  const glm::vec3 corner = camera->WorldToScreenPoint(at + glm::vec3(0.5f, 0.5f, -0.5f));
+  const int half = static_cast<int>(std::abs(corner.x - centre.x));
+  ASSERT_GT(half, 10);
+  const int cx = static_cast<int>(centre.x), cy = static_cast<int>(centre.y);
+  // Shaded but still red inside the inner part of its box; sky all around it.
+  const int inner = half / 2;
+  EXPECT_EQ(Count(f, cx - inner, cy - inner, cx + inner, cy + inner, IsRed), 4 * inner * inner);
+  EXPECT_EQ(Count(f, 0, 0, kWidth, kHeight, IsRed), Count(f, cx - 2 * half, cy - 2 * half, cx + 2 * half, cy + 2 * half, IsRed));
+  EXPECT_TRUE(IsSky(f.At(5, kHeight - 5)));
+  EXPECT_TRUE(IsSky(f.At(5, 5)));
+  EXPECT_FALSE(IsRed(f.At(cx - 3 * half, cy)));
+}
+
+TEST_F(GlRenderTest, TheTwoPiecesOfACutDrawApartWithTheirCrossSection) {
+  engine::Camera* camera = MakeCamera();
+  const glm::vec3 at(0.0f, 0.0f, 5.0f);
+  engine::GameObject* whole = MakeMesh("Cube", engine::MeshShapes::Box(glm::vec3(1.0f)), glm::vec4(0.9f, 0.1f, 0.1f, 1), at);
+  auto cap = engine::MakeMaterial("CrossSection", glm::vec4(1.0f, 0.9f, 0.2f, 1));
+  auto hull = engine::MeshSlicer::Slice(whole, at, glm::vec3(1, 0, 0), cap);
+  ASSERT_NE(hull, nullptr);
+  engine::GameObject* right = hull->CreateUpperHull(whole, cap);
+  engine::GameObject* left = hull->CreateLowerHull(whole, cap);
+  engine::Destroy(whole);
+  right->transform()->SetPosition(right->transform()->position() + glm::vec3(0.6f, 0, 0));
+  left->transform()->SetPosition(left->transform()->position() - glm::vec3(0.6f, 0, 0));
+  const FramePixels f = Frame();
+  const glm::vec3 r = camera->WorldToScreenPoint(at + glm::vec3(0.85f, 0, 0));
+  const glm::vec3 l = camera->WorldToScreenPoint(at - glm::vec3(0.85f, 0, 0));
+  const glm::vec3 gap = camera->WorldToScreenPoint(at);
+  auto solid = [](Pixel p) { return !IsSky(p); };
+  EXPECT_EQ(Count(f, int(r.x) - 3, int(r.y) - 3, int(r.x) + 3, int(r.y) + 3, solid), 36);
+  EXPECT_EQ(Count(f, int(l.x) - 3, int(l.y) - 3, int(l.x) + 3, int(l.y) + 3, solid), 36);
+  EXPECT_TRUE(IsSky(f.At(int(gap.x), int(gap.y)))) << "the pieces should not meet where the cut was";
+  // The fresh faces look at the camera axis, so the cross-section colour shows.
+  auto yellow = [](Pixel p) { return p.r > 150 && p.g > 130 && p.b < 90; };
+  EXPECT_GT(Count(f, 0, 0, kWidth, kHeight, yellow), 50);
+}
+
+TEST_F(GlRenderTest, ALineDrawsAlongItsPointsAndStopsWhenDisabled) {
+  engine::Camera* camera = MakeCamera();
+  engine::GameObject* go = engine::GameObject::Create("Line");
+  auto* line = go->AddComponent<engine::LineRenderer>();
+  const glm::vec3 a(-1.5f, -1.5f, 6.0f), b(1.5f, 1.5f, 6.0f);
+  line->SetPositions({a, b});
+  line->style.startWidth = line->style.endWidth = 0.12f;
+  FramePixels f = Frame();
+  const glm::vec3 sa = camera->WorldToScreenPoint(a), sb = camera->WorldToScreenPoint(b);
+  int onLine = 0;
+  for (int k = 1; k < 10; ++k) {
+    const glm::vec3 p = sa + (sb - sa) * (k / 10.0f);
+    onLine += IsWhite(f.At(int(p.x), int(p.y))) ? 1 : 0;
+  }
+  EXPECT_EQ(onLine, 9);
+  EXPECT_TRUE(IsSky(f.At(int(sa.x), int(sb.y))));
+  line->SetEnabled(false);
+  f = Frame();
+  EXPECT_EQ(Count(f, 0, 0, kWidth, kHeight, IsWhite), 0);
+}
+
+TEST_F(GlRenderTest, ATrailFollowsItsObjectFadesAndClears) {
+  engine::Camera* camera = MakeCamera();
+  engine::GameObject* go = engine::GameObject::Create("Blade");
+  auto* trail = go->AddComponent<engine::TrailRenderer>();
+  trail->time = 0.5f;
+  trail->style.startWidth = trail->style.endWidth = 0.15f;
+  const glm::vec3 from(-1.5f, 0.0f, 6.0f), to(1.5f, 0.0f, 6.0f);
+  for (int i = 0; i <= 12; ++i) {
+    go->transform()->SetPosition(from + (to - from) * (i / 12.0f));
+    engine_->Step(1.0f / 60.0f);
+  }
+  FramePixels f;
+  ASSERT_TRUE(gl_->CaptureFrame(f));
+  const glm::vec3 mid = camera->WorldToScreenPoint((from + to) * 0.5f);
+  const glm::vec3 end = camera->WorldToScreenPoint(to);
+  EXPECT_FALSE(IsSky(f.At(int(mid.x), int(mid.y)))) << "the stroke's middle is on the trail";
+  EXPECT_FALSE(IsSky(f.At(int(end.x) - 3, int(end.y))));
+  EXPECT_TRUE(IsSky(f.At(int(mid.x), int(mid.y) + 40)));
+  // Standing still, the recorded points age out after `time`.
+  engine_->StepFor(0.6);
+  EXPECT_EQ(trail->pointCount(), 1);
+  go->transform()->SetPosition(from);
+  trail->Clear();
+  f = Frame();
+  EXPECT_TRUE(IsSky(f.At(int(mid.x), int(mid.y))));
+  EXPECT_EQ(trail->pointCount(), 1) << "a cleared trail starts again where its object is";
+}
+
+TEST_F(GlRenderTest, ParticlesDrawAsQuadsAroundTheirSystem) {
+  engine::Camera* camera = MakeCamera();
+  engine::GameObject* go = engine::GameObject::Create("Burst");
+  go->transform()->SetPosition(glm::vec3(0, 0, 6));
+  auto* particles = go->AddComponent<engine::ParticleSystem>();
+  particles->burstCount = 40;
+  particles->startLifetime = 1.0f;
+  particles->startSize = 0.2f;
+  particles->startColor = glm::vec4(1.0f, 0.2f, 0.1f, 1.0f);
+  FramePixels f = Frame(10);
+  const glm::vec3 c = camera->WorldToScreenPoint(glm::vec3(0, 0, 6));
+  auto hot = [](Pixel p) { return p.r > 150 && p.b < 200 && !IsSky(p); };
+  const int near = Count(f, int(c.x) - 80, int(c.y) - 80, int(c.x) + 80, int(c.y) + 80, hot);
+  EXPECT_GT(near, 100);
+  EXPECT_EQ(Count(f, 0, 0, kWidth, kHeight, hot), near) << "nothing flies beyond speed x age";
+  f = Frame(60);
+  EXPECT_EQ(Count(f, 0, 0, kWidth, kHeight, hot), 0) << "every particle died after its lifetime";
+  (void)particles;
+}
+
+TEST_F(GlRenderTest, AChineseTextPutsItsGlyphsInsideItsRectangleAndNotTheMissingGlyphBox) {
+  auto font = engine::Font::Default();
+  ASSERT_NE(font, nullptr);
+  engine::GameObject* canvas = MakeCanvas();
+  MakeImage(canvas, glm::vec2(0), glm::vec2(kWidth, kHeight), glm::vec4(1));
+  auto* rt = MakeRect(canvas, glm::vec2(40, 300), glm::vec2(280, 80));
+  auto* text = rt->gameObject()->AddComponent<engine::Text>();
+  text->SetFontSize(56);
+  text->SetColor(glm::vec4(0, 0, 0, 1));
+  text->SetText("点击开始");
+  FramePixels f = Frame();
+  const int inside = Count(f, 40, 300, 320, 380, IsDark);
+  EXPECT_GT(inside, 800);
+  EXPECT_EQ(Count(f, 0, 0, kWidth, kHeight, IsDark), inside) << "glyph pixels outside the text's rectangle";
+  // Each of the four glyphs puts ink in its own quarter.
+  const float advance = font->Advance(U'点', 56);
+  for (int k = 0; k < 4; ++k) {
+    const int x0 = 40 + static_cast<int>(k * advance);
+    EXPECT_GT(Count(f, x0, 300, x0 + static_cast<int>(advance), 380, IsDark), 100) << "glyph " << k;
+  }
+
+  // The drawn glyph is FreeType's own picture of it: the best overlay of the two masks
+  // matches closely, while the font's missing-glyph box drawn in the same place does not.
+  const engine::GlyphBitmap expected = font->Rasterize(U'点', 56);
+  ASSERT_GT(expected.width, 0);
+  auto bestOverlap = [&](const FramePixels& g) {
+    float best = 0;
+    for (int dy = -20; dy <= 20; ++dy) {
+      for (int dx = -6; dx <= 6; ++dx) {
+        int both = 0, either = 0;
+        // The picture's upper-left corner sits near the rectangle's top-left plus its bearing.
+        const int left = 40 + expected.left + dx, top = 380 - 4 + dy;
+        for (int y = 0; y < expected.height; ++y) {
+          for (int x = 0; x < expected.width; ++x) {
+            const bool want = expected.pixels[static_cast<size_t>(y) * expected.width + x] > 128;
+            const bool got = IsDark(g.At(left + x, top - y));
+            both += want && got ? 1 : 0;
+            either += want || got ? 1 : 0;
+          }
+        }
+        if (either > 0) best = std::max(best, static_cast<float>(both) / either);
+      }
+    }
+    return best;
+  };
+  text->SetText("点");
+  EXPECT_GT(bestOverlap(Frame()), 0.6f);
+  char32_t missing = 0xE000;
+  while (font->HasGlyph(missing)) ++missing;
+  text->SetText(engine::EncodeUtf8(std::u32string(1, missing)));
+  EXPECT_LT(bestOverlap(Frame()), 0.4f);
+}
+
+TEST_F(GlRenderTest, APanelDimsWhatLiesUnderItAndARectMaskClipsItsChildren) {
+  engine::GameObject* canvas = MakeCanvas();
+  MakeImage(canvas, glm::vec2(0), glm::vec2(kWidth, kHeight), glm::vec4(1));
+  // A half-screen dimmer, as a panel's backdrop.
+  MakeImage(canvas, glm::vec2(0), glm::vec2(kWidth, kHeight / 2), glm::vec4(0, 0, 0, 0.6f));
+  // A masked viewport with a content far larger than itself.
+  auto* viewport = MakeRect(canvas, glm::vec2(100, 400), glm::vec2(120, 90));
+  viewport->gameObject()->AddComponent<engine::RectMask2D>();
+  auto* content = MakeImage(viewport->gameObject(), glm::vec2(-200, -200), glm::vec2(600, 600), glm::vec4(0.9f, 0.1f, 0.1f, 1));
+  (void)content;
+  const FramePixels f = Frame();
+  const float top = MeanLuma(f, 0, kHeight - 100, kWidth, kHeight);
+  const float bottom = MeanLuma(f, 0, 0, kWidth, kHeight / 2);
+  EXPECT_GT(top, 240);
+  EXPECT_NEAR(bottom, top * 0.4f, 12.0f);
+  EXPECT_EQ(Count(f, 100, 400, 220, 490, IsRed), 120 * 90);
+  EXPECT_EQ(Count(f, 0, 0, kWidth, kHeight, IsRed), 120 * 90) << "the mask let content through";
+}
+
+TEST_F(GlRenderTest, SpritesOfOnePageAndTextsShareDrawCalls) {
+  engine::SpriteAtlas::Add([] {
+    engine::Sprite s;
+    s.name = "test_round";
+    s.texture = "generated:test_round";
+    s.shape = "round";
+    s.radius = 8;
+    s.rect = engine::Rect(0, 0, 32, 32);
+    s.border = glm::vec4(10);
+    s.color = glm::vec4(0.9f, 0.1f, 0.1f, 1);
+    return s;
+  }());
+  engine::GameObject* canvas = MakeCanvas();
+  for (int i = 0; i < 12; ++i) {
+    engine::Image* image = MakeImage(canvas, glm::vec2(10 + (i % 4) * 85, 20 + (i / 4) * 150), glm::vec2(80, 60), glm::vec4(1));
+    image->SetSprite("test_round");
+    image->SetType(engine::Image::Type::Sliced);
+    auto* label = MakeRect(canvas, glm::vec2(10 + (i % 4) * 85, 85 + (i / 4) * 150), glm::vec2(80, 40))
+                      ->gameObject()->AddComponent<engine::Text>();
+    label->SetFontSize(24);
+    label->SetText("红包" + std::to_string(i));
+  }
+  const FramePixels f = Frame();
+  const engine::RenderStats stats = gl_->stats();
+  EXPECT_EQ(stats.uiBatches, 24);
+  EXPECT_LE(stats.drawCalls, 2) << "sky, then one UI draw for sprites and glyphs together";
+  // The sliced sprite's middle is its colour; its rounded corner lets the sky through.
+  EXPECT_TRUE(IsRed(f.At(50, 50)));
+  EXPECT_FALSE(IsRed(f.At(10, 20)));
+}
+
+}  // namespace

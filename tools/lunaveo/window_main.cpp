@@ -1,0 +1,205 @@
+// The window mode: the embedded servers (unless addresses are given), a window with the GL
+// renderer and SDL audio, the two scenes, and a frame loop paced by vsync and the engine's
+// target frame rate.
+//
+// Screenshot runs step the engine's virtual clock by exactly 1/60 s a frame, so frame N
+// shows the same moment of play on any machine, however fast it draws; interactive runs
+// use the real clock.
+#include "tools/lunaveo/window_main.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "client/app/game_scene.h"
+#include "client/app/headless_bot.h"
+#include "client/app/lunaveo_app.h"
+#include "client/app/splash_scene.h"
+#include "client/game/game_controller.h"
+#include "client/net/wire/deployment_settings.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object_ops.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/screen.h"
+#include "engine/core/time.h"
+#include "engine/http/http_client.h"
+#include "engine/render/game_window.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/render_system.h"
+#include "server/embedded_server.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The bot's demo: it plays level after level for as long as the window is open.
+class DemoDriver : public engine::Behaviour<DemoDriver> {
+ public:
+  engine::Ref<HeadlessBot> bot;
+  void Update() override {
+    if (!bot) return;
+    if (!armed_ && GameController::Instance() != nullptr) {
+      bot->BeginLevel();
+      armed_ = true;
+    } else if (armed_ && bot->levelDone()) {
+      bot->NextLevel();
+      armed_ = false;
+    }
+  }
+
+ private:
+  bool armed_ = false;
+};
+
+}  // namespace
+
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+  try {
+    size_t used = 0;
+    const int w = std::stoi(text.substr(0, x), &used);
+    if (used != x) return false;
+    const int h = std::stoi(text.substr(x + 1), &used);
+    if (used != text.size() - x - 1) return false;
+    if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+    width = w;
+    height = h;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int RunWindow(const WindowPlayOptions& options) {
+  if (options.screenshots.size() != options.screenshotFrames.size()) {
+    std::fprintf(stderr, "lunaveo: give one --screenshot-frame for each --screenshot\n");
+    return 2;
+  }
+  const bool scripted = !options.screenshots.empty() || options.frames > 0;
+  int64_t lastFrame = options.frames;
+  for (int64_t f : options.screenshotFrames) lastFrame = std::max(lastFrame, f);
+
+  std::string dataDir = options.play.dataDir;
+  if (dataDir.empty()) {
+    if (const char* env = std::getenv("LUNAVEO_DATA"); env != nullptr && *env != '\0') dataDir = env;
+  }
+  const bool ownsDataDir = dataDir.empty();
+  if (ownsDataDir) {
+    std::random_device rd;
+    dataDir = (std::filesystem::temp_directory_path() / ("lunaveo-window-" + std::to_string(rd()))).string();
+    std::filesystem::create_directories(dataDir);
+  }
+
+  std::unique_ptr<server::EmbeddedServer> embedded;
+  wire::DeploymentSettings settings = wire::DeploymentSettings::FromProcessEnvironment();
+  if (!options.play.gameServer.empty()) {
+    settings.gameServerBaseUrl = options.play.gameServer;
+    settings.reportServerBaseUrl =
+        options.play.reportServer.empty() ? options.play.gameServer + "report/" : options.play.reportServer;
+  } else {
+    server::EmbeddedServerOptions serverOptions;
+    serverOptions.dataDir = (std::filesystem::path(dataDir) / "server").string();
+    serverOptions.developmentWechat = true;  // a local run, keys and codes of development
+    embedded = std::make_unique<server::EmbeddedServer>(serverOptions);
+    std::string error;
+    if (!embedded->Start(&error)) {
+      std::fprintf(stderr, "lunaveo: the embedded server did not start: %s\n", error.c_str());
+      return 1;
+    }
+    settings.gameServerBaseUrl = embedded->gameBaseAddress();
+    settings.reportServerBaseUrl = embedded->reportBaseAddress();
+  }
+  settings.dataDir = dataDir;
+  wire::DeploymentSettings::SetCurrent(settings);
+
+  int exitCode = 0;
+  {
+    engine::WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    std::string error;
+    auto window = engine::GameWindow::Open(windowOptions, &error);
+    std::unique_ptr<engine::GlRenderer> renderer = window ? engine::GlRenderer::Create() : nullptr;
+    if (!window || !renderer) {
+      std::fprintf(stderr, "lunaveo: no window: %s\n", window ? "the GL ES 3 renderer did not start" : error.c_str());
+      exitCode = 1;
+    } else {
+      std::printf("window %dx%d on %s, renderer %s\n", window->width(), window->height(),
+                  window->videoDriver().c_str(), renderer->name());
+      std::fflush(stdout);
+      engine::Engine engine(scripted ? engine::ClockKind::Virtual : engine::ClockKind::Real);
+      if (options.play.seed) engine::Random::Seed(*options.play.seed);
+      engine::Screen::SetResolution(window->width(), window->height());
+      engine::RenderSystem& render = engine.GetSubsystem<engine::RenderSystem>();
+      render.SetRenderer(std::move(renderer));
+      if (auto audio = engine::CreateSdlAudioBackend()) engine::AudioBackend::Install(std::move(audio));
+      LunaveoApp::Initialise(dataDir);
+
+      std::string failure;
+      StartupController::SetFailureListener([&failure](const std::string& why) { failure = why; });
+      if (options.bot) {
+        engine::GameObject* demo = engine::GameObject::Create("BotDemo");
+        engine::DontDestroyOnLoad(demo);
+        auto* bot = demo->AddComponent<HeadlessBot>();
+        bot->seed = options.play.seed.value_or(std::random_device{}());
+        demo->AddComponent<DemoDriver>()->bot = engine::Ref<HeadlessBot>(bot);
+      }
+      engine::SceneManager::LoadScene(SplashScene::kName);
+
+      int64_t frame = 0;
+      auto frameStart = std::chrono::steady_clock::now();
+      while (window->PumpEvents(engine)) {
+        if (!failure.empty()) {
+          std::fprintf(stderr, "lunaveo: %s\n", failure.c_str());
+          exitCode = 1;
+          break;
+        }
+        if (scripted) {
+          // Give the loopback server a moment while a request is out, as the headless run does.
+          if (engine::HttpClient::Instance().Pending() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          engine.Step(kFrame);
+        } else {
+          engine.RunFrame();
+        }
+        ++frame;
+        for (size_t k = 0; k < options.screenshots.size(); ++k) {
+          if (options.screenshotFrames[k] != frame) continue;
+          if (render.renderer().SaveScreenshot(options.screenshots[k])) {
+            std::printf("frame %lld written to %s\n", static_cast<long long>(frame), options.screenshots[k].c_str());
+          } else {
+            std::fprintf(stderr, "lunaveo: could not write %s\n", options.screenshots[k].c_str());
+            exitCode = 1;
+          }
+        }
+        window->Present();
+        if (scripted && frame >= lastFrame) break;
+        if (!scripted) {
+          // Vsync paces most displays; the target frame rate holds where it does not.
+          const int fps = engine::Time::targetFrameRate();
+          if (fps > 0) {
+            const auto due = frameStart + std::chrono::microseconds(1000000 / fps);
+            std::this_thread::sleep_until(due);
+          }
+          frameStart = std::chrono::steady_clock::now();
+        }
+      }
+      std::fflush(stdout);
+      engine::HttpClient::Instance().CancelAll();
+      StartupController::SetFailureListener(nullptr);
+      engine::AudioBackend::Install(nullptr);
+    }
+  }
+  if (embedded) embedded->Stop();
+  if (ownsDataDir) {
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+  }
+  return exitCode;
+}
