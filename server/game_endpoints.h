@@ -86,6 +86,8 @@ struct GameServer::Call {
 };
 
 const GameServer::Endpoint* FindEndpoint(const std::string& path);
+// Every path the game server knows, in the table's order (the protocol page lists the same).
+const std::vector<GameServer::Endpoint>& GameEndpointTable();
 // Strict decimal integer within [min, max].
 bool ParseInteger(const std::string& text, std::int64_t min, std::int64_t max, std::int64_t& out);
 // A video's worth in yuan: finite, 0 to 1000.

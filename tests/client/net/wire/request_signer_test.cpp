@@ -5,10 +5,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
+#include "client/net/wire/digest.h"
 #include "client/net/wire/signature_wrap.h"
+#include "client/net/wire/url_codec.h"
 
 namespace {
 
@@ -185,6 +192,58 @@ TEST(RequestSignerTest, NonceIsSixCharactersOfTheAlphabet) {
   }
   // 12000 draws from 62 characters reach all of them unless the draw is skewed.
   EXPECT_EQ(seen.size(), alphabet.size());
+}
+
+}  // namespace
+
+namespace {
+
+// The page's worked example of a signed request, line by line as "name: value".
+std::vector<std::pair<std::string, std::string>> SignatureExample() {
+  std::vector<std::pair<std::string, std::string>> lines;
+  const char* root = std::getenv("LUNAVEO_SOURCE_DIR");
+  if (root == nullptr) return lines;
+  std::ifstream file(std::string(root) + "/docs/protocol.md");
+  bool inside = false;
+  for (std::string line; std::getline(file, line);) {
+    if (line == "```signature-example") {
+      inside = true;
+    } else if (inside && line == "```") {
+      break;
+    } else if (inside) {
+      const size_t colon = line.find(": ");
+      lines.emplace_back(line.substr(0, colon), colon == std::string::npos ? "" : line.substr(colon + 2));
+    }
+  }
+  return lines;
+}
+
+// Whoever writes a server or a client from the page can check their signing against this.
+TEST(RequestSignerTest, ReproducesTheProtocolPageSignatureExample) {
+  const auto example = SignatureExample();
+  ASSERT_FALSE(example.empty()) << "no signature example on the protocol page";
+  wire::ParamMap params;
+  std::map<std::string, std::string> fields;
+  for (const auto& [name, value] : example) {
+    if (name.rfind("param ", 0) == 0) {
+      params[name.substr(6)] = value;
+    } else {
+      fields[name] = value;
+    }
+  }
+  for (const char* name : {"token", "key", "text", "digest", "signature", "form"}) {
+    ASSERT_TRUE(fields.count(name)) << name << " is missing from the example";
+  }
+  const std::string& token = fields["token"];
+  const std::string& key = fields["key"];
+  EXPECT_EQ(fields["text"], token + wire::RequestSigner::SignedServerPairs(params) + key);
+  EXPECT_EQ(wire::Digest::Sha1Hex(fields["text"]), fields["digest"]);
+  EXPECT_EQ(wire::SignatureWrap::Signwrap(token, fields["digest"]), fields["signature"]);
+  EXPECT_NE(fields["signature"], fields["digest"]) << "the example's token is long enough to wrap";
+  wire::RequestSigner::ServerSignature(token, params, key);
+  EXPECT_EQ(params.at("signature"), fields["signature"]);
+  EXPECT_EQ(wire::UrlCodec::EncodeForm(params), fields["form"]);
+  EXPECT_TRUE(wire::RequestSigner::VerifyServerSignature(token, params, key));
 }
 
 }  // namespace
