@@ -1,6 +1,7 @@
 // PlaySession: server addresses, engine, scenes, bot, and the final agreement check.
 #include "client/app/play_session.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "client/net/networking.h"
 #include "client/net/wire/deployment_settings.h"
 #include "client/player/local_player.h"
+#include "client/util/time_utils.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -25,6 +27,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
 #include "engine/http/http_client.h"
+#include "engine/platform/sdk_worker.h"
 
 namespace {
 
@@ -53,10 +56,29 @@ enum class Pace {
   // answer without the run burning virtual time in a tight spin; answers land in whatever
   // frame they arrive.
   Free,
-  // The clock stands still until every answer on the wire has arrived, so how fast the
-  // server answered never changes what happens: a seeded run repeats exactly.
+  // The clock stands still until every answer on the wire has arrived and every simulated
+  // SDK callback due has run, so how fast the server or the machine answered never changes
+  // what happens: a seeded run repeats exactly.
   Lockstep,
 };
+
+// A seeded run's wall clock: the whole second the run started at, plus the game's virtual time.
+// The client's timestamps and the in-process server read it, so no second boundary of the
+// machine's clock (two like requests in one second are one request) decides anything.
+struct RunClock {
+  int64_t base = 0;
+  std::atomic<double> elapsed{0.0};
+  int64_t UnixSeconds() const { return base + static_cast<int64_t>(elapsed.load()); }
+  std::chrono::system_clock::time_point Now() const {
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(base) + elapsed.load())));
+  }
+};
+
+RunClock& TheRunClock() {
+  static RunClock clock;
+  return clock;
+}
 
 // Steps frames until `done` holds or `virtualSeconds` of game time passed.
 bool StepUntil(engine::Engine& engine, Pace pace, const std::function<bool()>& done, double virtualSeconds,
@@ -68,10 +90,12 @@ bool StepUntil(engine::Engine& engine, Pace pace, const std::function<bool()>& d
     if (pace == Pace::Lockstep) {
       // The transfer's own time-out bounds this wait.
       while (http.InFlight() > 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+      engine::SdkWorker::Flush();
     } else if (http.Pending() > 0) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     engine.Step(kFrame);
+    if (pace == Pace::Lockstep) TheRunClock().elapsed = engine::Time::unscaledTimeAsDouble();
     ++*frames;
   }
   return true;
@@ -114,15 +138,24 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   const bool ownsDataDir = options.dataDir.empty() && std::getenv("LUNAVEO_DATA") == nullptr;
 
   std::unique_ptr<LocalServer> local;
+  if (options.seed) {
+    TheRunClock().base = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch()).count();
+    TheRunClock().elapsed = 0.0;
+    TimeUtils::SetClock([] { return TheRunClock().Now(); });
+  }
   wire::DeploymentSettings settings = wire::DeploymentSettings::FromProcessEnvironment();
   if (!options.gameServer.empty()) {
     settings.gameServerBaseUrl = options.gameServer;
     settings.reportServerBaseUrl = options.reportServer.empty() ? options.gameServer + "report/" : options.reportServer;
   } else {
     std::string error;
-    local = options.startServer({(std::filesystem::path(dataDir) / "server").string(), options.seed}, &error);
+    LocalServerRequest request{(std::filesystem::path(dataDir) / "server").string(), options.seed, {}};
+    if (options.seed) request.clock = [] { return TheRunClock().UnixSeconds(); };
+    local = options.startServer(request, &error);
     if (!local) {
       result.error = "the embedded server did not start: " + error;
+      if (options.seed) TimeUtils::SetClock(nullptr);
       if (ownsDataDir) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
@@ -214,6 +247,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   engine::HttpClient::Instance().CancelAll();
   StartupController::SetFailureListener(nullptr);
   LocalPlayer::SetCreditListener(nullptr);
+  if (options.seed) TimeUtils::SetClock(nullptr);
   local.reset();
   if (ownsDataDir) {
     std::error_code ec;

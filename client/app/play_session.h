@@ -27,6 +27,9 @@ class LocalServer {
 struct LocalServerRequest {
   std::string dataDir;           // the server's own folder, inside the run's data folder
   std::optional<uint64_t> seed;  // the run's seed, so the server's draws repeat with it
+  // Unix seconds on the run's clock (a seeded run's follows the game's virtual time, for client
+  // and server alike); empty: the system clock. Callable from any thread.
+  std::function<int64_t()> clock;
 };
 
 // Starts a local server, or answers null with the reason in *error.

@@ -29,6 +29,7 @@ LocalServerStarter EmbeddedPlayServer() {
     server::EmbeddedServerOptions options;
     options.dataDir = request.dataDir;
     options.seed = request.seed;
+    options.clock = request.clock;
     options.developmentWechat = true;  // a local run, keys and codes of development
     auto local = std::make_unique<EmbeddedLocalServer>(std::move(options));
     if (!local->Start(error)) return nullptr;
