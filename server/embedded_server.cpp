@@ -56,24 +56,42 @@ struct EmbeddedServer::Impl {
   std::unique_ptr<ReportServer> report;
   std::unique_ptr<Housekeeper> housekeeper;
   HttpService http;
+  HttpService metricsHttp;
+
+  // Status-only paths answer reads; anything else is refused, with the methods allowed.
+  static bool IsRead(const HttpRequest& request, HttpService& service, HttpResponse& refusal) {
+    if (request.method == "GET" || request.method == "HEAD") return true;
+    service.stats().Refused(HttpStats::kMethodNotAllowed, request.remoteAddress, request.method + " " + request.path);
+    refusal.status = 405;
+    refusal.body = "{\"code\":405,\"message\":\"method not allowed\"}";
+    refusal.headers.emplace_back("Allow", "GET, HEAD");
+    return false;
+  }
 
   void Route(const HttpRequest& request, HttpReply reply) {
     const std::string& path = request.path;
     if (path == "/healthz") {
       HttpResponse response;
-      response.body = "{\"status\":\"ok\"}";
-      return reply(std::move(response));
-    }
-    if (path == "/metrics") {
-      HttpResponse response;
-      response.contentType = "text/plain; version=0.0.4";
-      response.body = metrics.Render();
+      if (IsRead(request, http, response)) response.body = "{\"status\":\"ok\"}";
       return reply(std::move(response));
     }
     if (path.rfind(kReportPrefix, 0) == 0) {
       return reply(report->Handle(request, path.substr(std::strlen(kReportPrefix))));
     }
     game->Handle(request, path.empty() ? path : path.substr(1), std::move(reply));
+  }
+
+  HttpResponse RouteMetrics(const HttpRequest& request) {
+    HttpResponse response;
+    if (request.path != "/metrics") {
+      response.status = 404;
+      response.body = "{\"code\":404,\"message\":\"unknown path\"}";
+      return response;
+    }
+    if (!IsRead(request, metricsHttp, response)) return response;
+    response.contentType = "text/plain; version=0.0.4";
+    response.body = metrics.Render() + http.stats().Render();
+    return response;
   }
 };
 
@@ -95,6 +113,7 @@ bool EmbeddedServer::Start(std::string* error) {
   if (running()) return fail("already running");
   const auto& options = impl_->options;
   if (options.dataDir.empty()) return fail("no data folder given");
+  if (options.metricsPort > 65535) return fail("metrics: bad port");
 
   std::string rulesText = DevelopmentRulesText();
   if (!options.configFile.empty() && !ReadFile(options.configFile, rulesText)) {
@@ -152,12 +171,22 @@ bool EmbeddedServer::Start(std::string* error) {
                          limits, &why)) {
     return fail(why);
   }
+  if (options.metricsPort >= 0) {
+    if (!impl_->metricsHttp.Start(options.metricsHost, static_cast<std::uint16_t>(options.metricsPort), 1,
+                                  [impl](const HttpRequest& r) { return impl->RouteMetrics(r); }, HttpLimits{},
+                                  &why)) {
+      impl_->http.Stop();
+      return fail("metrics: " + why);
+    }
+    spdlog::info("metrics on {}:{}/metrics", options.metricsHost, metricsPort());
+  }
   spdlog::info("lunaveo server on {}:{}, data in {}", options.host, port(), options.dataDir);
   return true;
 }
 
 void EmbeddedServer::Stop() {
   if (!impl_) return;
+  impl_->metricsHttp.Stop();
   impl_->http.Stop();
   impl_->housekeeper.reset();
   // The store first: closing it finishes the changes still queued, whose answers go through
@@ -170,6 +199,8 @@ void EmbeddedServer::Stop() {
 bool EmbeddedServer::running() const { return impl_ && impl_->http.running(); }
 
 std::uint16_t EmbeddedServer::port() const { return impl_ ? impl_->http.port() : 0; }
+
+std::uint16_t EmbeddedServer::metricsPort() const { return impl_ ? impl_->metricsHttp.port() : 0; }
 
 std::string EmbeddedServer::gameBaseAddress() const {
   return "http://" + impl_->options.host + ":" + std::to_string(port()) + "/";

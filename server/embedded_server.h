@@ -2,8 +2,9 @@
 // In-process game server and report server, for the client's command line and for tests.
 //
 // The embedded server listens on one loopback port: the game server answers under "/" and the
-// report server under "/report/". Start() returns once the port is bound, so the addresses can
-// be handed to the client at once; Stop() lets in-flight requests finish and joins every thread.
+// report server under "/report/"; /metrics listens apart when asked to. Start() returns once
+// the port is bound, so the addresses can be handed to the client at once; Stop() lets
+// in-flight requests finish and joins every thread.
 
 #include <chrono>
 #include <cstdint>
@@ -21,6 +22,10 @@ struct EmbeddedServerOptions {
   std::string configFile;          // rules file; empty = built-in development rules
   std::string catalogueDir;        // client catalogue; empty = <source>/assets/catalogue when found
   int ioThreads = 1;
+  // /metrics is served only on its own address, so reaching the game port does not show the
+  // server's traffic. metricsPort -1 serves it nowhere; 0 picks a free port.
+  std::string metricsHost = "127.0.0.1";
+  int metricsPort = -1;
   std::function<std::int64_t()> clock;  // Unix seconds; empty = the system clock
   std::optional<std::uint64_t> seed;    // the game server's draws repeat from it; empty = entropy
   // The development WeChat adapter: any code with the rules' test prefix logs in. Off unless
@@ -48,6 +53,8 @@ class EmbeddedServer {
 
   bool running() const;
   std::uint16_t port() const;
+  // The bound /metrics port; 0 when /metrics is not served.
+  std::uint16_t metricsPort() const;
   // "http://127.0.0.1:PORT/" : the client's LUNAVEO_GAME_SERVER.
   std::string gameBaseAddress() const;
   // "http://127.0.0.1:PORT/report/" : the client's LUNAVEO_REPORT_SERVER.

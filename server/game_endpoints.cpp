@@ -85,7 +85,7 @@ const std::vector<S::Endpoint>& Endpoints() {
       {"api/chips_box/claim", "POST", A::kToken, {}},
       {"api/chips_box/key", "POST", A::kToken, {}},
       {"api/chips_box/key20", "POST", A::kToken, {}},
-      {"api/online/small", "POST", A::kToken, {}},
+      {"api/online/small", "POST", A::kToken, {}, false, false, true, &S::OnlineSmallClaim},
       {"api/task/claim", "POST", A::kToken, {}},
       {"api/task/redeem", "POST", A::kToken, {}},
       {"api/final_target/info", "POST", A::kToken, {}},
@@ -221,10 +221,7 @@ int GameServer::Configs(Call& call) {
 
 int GameServer::GameStart(Call& call) {
   call.outcome = rules_.StartLevel(call.state, call.now);
-  if (!call.outcome.ok()) {
-    call.refusal = call.outcome.message;
-    return call.outcome.code;
-  }
+  if (int code = call.OutcomeCode()) return code;
   call.SetData(records_.MakeLifeGameBalance(call.state, call.chipsAfter()));
   return codes::kOk;
 }
@@ -244,10 +241,7 @@ int GameServer::GamePlay(Call& call) {
   report.position = static_cast<std::int32_t>(position);
   report.fixedPosition = static_cast<std::int32_t>(fixedPosition);
   call.outcome = rules_.Play(call.state, call.row->chips, report, *call.rng);
-  if (!call.outcome.ok()) {
-    call.refusal = call.outcome.message;
-    return call.outcome.code;
-  }
+  if (int code = call.OutcomeCode()) return code;
   call.events = call.outcome.events;
   call.SetData(records_.MakeLifeGameBalance(call.state, call.chipsAfter()));
   return codes::kOk;
@@ -270,10 +264,7 @@ int GameServer::AdReward(Call& call) {
     case Reward::kOfflineAd: call.outcome = rules_.OfflineClaimAd(state, worth); break;
     default: call.outcome = Outcome::Refuse(codes::kInternal, "no such reward"); break;
   }
-  if (!call.outcome.ok()) {
-    call.refusal = call.outcome.message;
-    return call.outcome.code;
-  }
+  if (int code = call.OutcomeCode()) return code;
   switch (call.endpoint->reward) {
     case Reward::kAutoAd: call.SetData(records_.MakeLifeGameBalance(state, call.chipsAfter())); break;
     case Reward::kScore: call.SetData(records_.MakeScoreBean(state, call.chipsAfter())); break;
@@ -288,10 +279,7 @@ int GameServer::NoAdReward(Call& call) {
   } else {
     call.outcome = rules_.OfflineClaim(call.state);
   }
-  if (!call.outcome.ok()) {
-    call.refusal = call.outcome.message;
-    return call.outcome.code;
-  }
+  if (int code = call.OutcomeCode()) return code;
   if (call.endpoint->reward == Reward::kAutoFree) {
     call.SetData(records_.MakeLifeGameBalance(call.state, call.chipsAfter()));
   } else {

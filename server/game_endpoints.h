@@ -69,6 +69,11 @@ struct GameServer::Call {
   std::string refusal;    // message of a refused call
   std::string answer;     // the committed envelope
 
+  // The outcome's code; a refusal's message becomes the call's.
+  int OutcomeCode() {
+    if (!outcome.ok()) refusal = outcome.message;
+    return outcome.code;
+  }
   std::int64_t chipsAfter() const { return (row ? row->chips : 0) + outcome.total(); }
   template <class T>
   void SetData(std::shared_ptr<T> record) {

@@ -106,6 +106,7 @@ class GameServer {
   int AdReward(Call& call);
   int NoAdReward(Call& call);
   int StoreReport(Call& call);
+  int OnlineSmallClaim(Call& call);
   int LoginAs(Call& call, std::int64_t playerId, const WechatProfile* profile);
 
  private:

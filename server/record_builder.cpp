@@ -84,6 +84,21 @@ std::shared_ptr<ScoreBean> RecordBuilder::MakeScoreBean(const PlayerState& state
   return record;
 }
 
+std::shared_ptr<OnlineSmall> RecordBuilder::MakeOnlineSmall(const PlayerState& state) const {
+  auto record = std::make_shared<OnlineSmall>();
+  record->chance = rules_.OnlineSmallChance(state);
+  record->next = rules_.OnlineSmallNext(state);
+  return record;
+}
+
+std::shared_ptr<OnlineSmallBean> RecordBuilder::MakeOnlineSmallBean(const PlayerState& state,
+                                                                    std::int64_t chips) const {
+  auto record = std::make_shared<OnlineSmallBean>();
+  record->online_small = MakeOnlineSmall(state);
+  record->balance = MakeBalance(state, chips);
+  return record;
+}
+
 std::shared_ptr<LoginBean> RecordBuilder::MakeLogin(std::int64_t userId, const PlayerState& state,
                                                     std::int64_t chips,
                                                     const std::string& authorization,
@@ -123,6 +138,7 @@ std::shared_ptr<LoginBean> RecordBuilder::MakeLogin(std::int64_t userId, const P
     for (const auto& item : *items) (*cash->count)[std::to_string(item->id)] = 0;
   }
   login->cash = cash;
+  login->online_small = MakeOnlineSmall(state);
   return login;
 }
 

@@ -23,6 +23,8 @@ class RecordBuilder {
   std::shared_ptr<LifeGameBalance> MakeLifeGameBalance(const PlayerState& state,
                                                        std::int64_t chips) const;
   std::shared_ptr<ScoreBean> MakeScoreBean(const PlayerState& state, std::int64_t chips) const;
+  std::shared_ptr<OnlineSmall> MakeOnlineSmall(const PlayerState& state) const;
+  std::shared_ptr<OnlineSmallBean> MakeOnlineSmallBean(const PlayerState& state, std::int64_t chips) const;
   // Everything a login answers; `authorization` is the token just issued.
   std::shared_ptr<LoginBean> MakeLogin(std::int64_t userId, const PlayerState& state,
                                        std::int64_t chips, const std::string& authorization,

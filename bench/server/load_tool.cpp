@@ -6,10 +6,6 @@
 //   bench_server --port P [--connections 50] [--seconds 10] [--players 4000] [--server-pid PID]
 //                [--rate R]   (open loop: R requests/s in all, latency counted from when due)
 //   bench_server --port P --static /index.html
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,67 +26,13 @@
 #include "client/net/wire/records.h"
 #include "client/net/wire/request_signer.h"
 #include "client/net/wire/url_codec.h"
+#include "tools/support/loopback_connection.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One blocking keep-alive HTTP/1.1 connection.
-class Connection {
- public:
-  explicit Connection(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~Connection() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool ok() const { return fd_ >= 0; }
-
-  // Sends the raw request and reads one whole answer; false on any transport fault.
-  bool RoundTrip(const std::string& request, std::string& body, int& status) {
-    for (std::size_t sent = 0; sent < request.size();) {
-      ssize_t n = send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      sent += static_cast<std::size_t>(n);
-    }
-    std::size_t headerEnd;
-    while ((headerEnd = buffer_.find("\r\n\r\n")) == std::string::npos) {
-      if (!Fill()) return false;
-    }
-    status = std::atoi(buffer_.c_str() + 9);
-    std::size_t length = 0;
-    auto at = buffer_.find("ontent-Length:");
-    if (at == std::string::npos || at > headerEnd) at = buffer_.find("ontent-length:");
-    if (at != std::string::npos && at < headerEnd) length = std::strtoul(buffer_.c_str() + at + 14, nullptr, 10);
-    while (buffer_.size() < headerEnd + 4 + length) {
-      if (!Fill()) return false;
-    }
-    body = buffer_.substr(headerEnd + 4, length);
-    buffer_.erase(0, headerEnd + 4 + length);
-    return true;
-  }
-
- private:
-  bool Fill() {
-    char chunk[16384];
-    ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
-    if (n <= 0) return false;
-    buffer_.append(chunk, static_cast<std::size_t>(n));
-    return true;
-  }
-  int fd_ = -1;
-  std::string buffer_;
-};
+using Connection = tools_support::LoopbackConnection;
 
 std::string Post(const std::string& path, const std::string& body, const std::string& authorization) {
   std::string request = "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";

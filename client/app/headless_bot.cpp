@@ -106,12 +106,16 @@ bool HeadlessBot::ReplenishLives() {
   // A watched video earns a revenue of its own; drawing one keeps two claims in the same
   // second of the server's clock from being the same request, as they never are for a person.
   const double worth = std::uniform_int_distribution<int>(100, 2000)(rng_) / 10000.0;
-  ApiManager::LifeAd("bot", "0", worth, [self](std::shared_ptr<LifeBalance> record) {
+  // The red packet the life panel would show for this video, reckoned before the answer.
+  const int64_t chips = LocalPlayer::GetNextRpNormal(worth);
+  ApiManager::LifeAd("bot", "0", worth, [self, chips](std::shared_ptr<LifeBalance> record) {
     if (record) {
       LocalPlayer::UpdateLifeBean(record->life);
       LocalPlayer::UpdateBalance(record->balance);
     }
-    if (self) self->lifeRequested_ = false;
+    if (!self) return;
+    self->lifeRequested_ = false;
+    if (record) self->videoChips_ += chips;
   });
   return false;
 }

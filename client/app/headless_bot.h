@@ -35,6 +35,8 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   // The level ended and the server accepted its final report.
   bool levelDone() const { return state_ == State::Done; }
   int32_t levelCuts() const { return cuts_; }
+  // Red-packet money of the life videos the server accepted, as the client reckoned it.
+  int64_t videoChips() const { return videoChips_; }
   // Presses the level-complete panel's OK: loads the next level.
   void NextLevel();
 
@@ -57,6 +59,7 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   float tapCooldown_ = 0.0f;
   bool endSent_ = false;
   bool lifeRequested_ = false;
+  int64_t videoChips_ = 0;
   // The swipe in progress: its target, direction and the frame it is on.
   engine::Ref<SlashItem> target_;
   glm::vec3 direction_{1.0f, 0.0f, 0.0f};

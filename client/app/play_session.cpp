@@ -50,6 +50,18 @@ std::string ResolveDataFolder(const PlayOptions& options) {
   return FreshDataFolder();
 }
 
+// While a request is out, on the wire or waiting to be sent again, virtual time runs at most
+// this many times faster than the wall clock. The facade's retry delays and the level's time
+// budget are virtual, a network outage is not: unpaced, a refused connection that lasts a
+// tenth of a second would use up every retry of a level before the network is back.
+constexpr double kNetworkPace = 20.0;
+
+bool RequestsOut() {
+  if (engine::HttpClient::Instance().Pending() > 0) return true;
+  Networking* net = Networking::Instance();
+  return net != nullptr && !net->requests().empty();
+}
+
 // How the run's game clock meets the network.
 enum class Pace {
   // A frame with HTTP in flight yields the processor briefly, so the loopback server gets to
@@ -58,7 +70,7 @@ enum class Pace {
   Free,
   // The clock stands still until every answer on the wire has arrived and every simulated
   // SDK callback due has run, so how fast the server or the machine answered never changes
-  // what happens: a seeded run repeats exactly.
+  // what happens: a seeded run against the in-process server repeats exactly.
   Lockstep,
 };
 
@@ -80,7 +92,9 @@ RunClock& TheRunClock() {
   return clock;
 }
 
-// Steps frames until `done` holds or `virtualSeconds` of game time passed.
+// Steps frames until `done` holds or `virtualSeconds` of game time passed. A frame with a
+// request out yields the processor, so the server gets to answer without the run burning
+// virtual time in a tight spin.
 bool StepUntil(engine::Engine& engine, Pace pace, const std::function<bool()>& done, double virtualSeconds,
                int64_t* frames) {
   const double until = engine::Time::unscaledTimeAsDouble() + virtualSeconds;
@@ -91,9 +105,9 @@ bool StepUntil(engine::Engine& engine, Pace pace, const std::function<bool()>& d
       // The transfer's own time-out bounds this wait.
       while (http.InFlight() > 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
       engine::SdkWorker::Flush();
-    } else if (http.Pending() > 0) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    // Retries wait out a real outage at this pace; a lockstep run's outcome does not hang on it.
+    if (RequestsOut()) std::this_thread::sleep_for(std::chrono::duration<double>(kFrame / kNetworkPace));
     engine.Step(kFrame);
     if (pace == Pace::Lockstep) TheRunClock().elapsed = engine::Time::unscaledTimeAsDouble();
     ++*frames;
@@ -138,7 +152,9 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   const bool ownsDataDir = options.dataDir.empty() && std::getenv("LUNAVEO_DATA") == nullptr;
 
   std::unique_ptr<LocalServer> local;
-  if (options.seed) {
+  // Only a run that owns its server can put both sides on one clock.
+  const bool repeatable = options.seed.has_value() && options.gameServer.empty();
+  if (repeatable) {
     TheRunClock().base = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::system_clock::now().time_since_epoch()).count();
     TheRunClock().elapsed = 0.0;
@@ -151,11 +167,11 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   } else {
     std::string error;
     LocalServerRequest request{(std::filesystem::path(dataDir) / "server").string(), options.seed, {}};
-    if (options.seed) request.clock = [] { return TheRunClock().UnixSeconds(); };
+    if (repeatable) request.clock = [] { return TheRunClock().UnixSeconds(); };
     local = options.startServer(request, &error);
     if (!local) {
       result.error = "the embedded server did not start: " + error;
-      if (options.seed) TimeUtils::SetClock(nullptr);
+      if (repeatable) TimeUtils::SetClock(nullptr);
       if (ownsDataDir) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
@@ -170,16 +186,11 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
 
   engine::Engine engine(engine::ClockKind::Virtual);
   if (options.seed) engine::Random::Seed(*options.seed);
-  const Pace pace = options.seed ? Pace::Lockstep : Pace::Free;
+  const Pace pace = repeatable ? Pace::Lockstep : Pace::Free;
   LunaveoApp::Initialise(dataDir);
 
   std::string failure;
   StartupController::SetFailureListener([&failure](const std::string& why) { failure = why; });
-  LocalPlayer::SetCreditListener([&result](RewardType type, int64_t added) {
-    if (type != RewardType::Money) return;
-    result.creditedMoney += added;
-    if (added > 0) ++result.creditedPackets;
-  });
 
   engine::GameObject* botObject = engine::GameObject::Create("HeadlessBot");
   engine::DontDestroyOnLoad(botObject);
@@ -225,6 +236,8 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     }
   }
 
+  result.paidCuts = LocalPlayer::MoneyAdded();
+  result.paidVideos = bot->videoChips();
   result.mirrorBalance = LocalPlayer::GetChips();
   result.mirrorLevel = LocalPlayer::GetLevel();
 
@@ -246,8 +259,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
 
   engine::HttpClient::Instance().CancelAll();
   StartupController::SetFailureListener(nullptr);
-  LocalPlayer::SetCreditListener(nullptr);
-  if (options.seed) TimeUtils::SetClock(nullptr);
+  if (repeatable) TimeUtils::SetClock(nullptr);
   local.reset();
   if (ownsDataDir) {
     std::error_code ec;

@@ -61,14 +61,14 @@ struct PlayResult {
   bool ok = false;
   std::string error;
   std::vector<LevelResult> levels;
-  // The client's own record of the money its cuts credited locally, kept apart from the
-  // mirror (which follows the server's answers), so it can be held against the server's ledger.
-  int64_t creditedMoney = 0;
-  int32_t creditedPackets = 0;  // money rewards that credited more than nothing
   int64_t mirrorBalance = 0;
   int32_t mirrorLevel = 0;
   int64_t serverBalance = -1;
   int32_t serverLevel = -1;
+  // What the client itself counted as paid, 1/10000 yuan: the red packets its cuts showed
+  // and the life videos' red packets. Set against the server's ledger by the network tests.
+  int64_t paidCuts = 0;
+  int64_t paidVideos = 0;
   double wallSeconds = 0;
   int64_t frames = 0;
 };

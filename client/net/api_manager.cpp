@@ -18,6 +18,15 @@ wire::LevelCuts Level_Cut;
 wire::LevelCuts Level_Cut_Fixed;
 int flyerCompletedState = 0;
 int fixityCompletedState = 0;
+// The level report in order: the level record the reports are made against, the largest
+// positions the callers named, whether a report is out and whether another waits for it.
+// `reportEpoch` tells a late answer of an earlier level from one of this level.
+std::shared_ptr<Game> reportGame;
+int32_t requestedPosition = 0;
+int32_t requestedFixedPosition = 0;
+bool reportInFlight = false;
+bool reportPending = false;
+int reportEpoch = 0;
 int64_t verification_seed = 0;
 
 wire::VerificationPoint Point() {
@@ -61,6 +70,65 @@ int32_t MaxKey(const wire::LevelCuts& cuts, int32_t start) {
   int32_t best = start;
   for (const auto& [position, items] : cuts) best = std::max(best, position);
   return best;
+}
+
+struct ReportScope {
+  int32_t maxPosition = 0;
+  int32_t maxFixedPosition = 0;
+  bool flyersDone = false;
+  bool fixitiesDone = false;
+};
+
+// What a report made now covers, against the level record it is made for.
+ReportScope Scope() {
+  ReportScope scope;
+  const int32_t gamePosition = reportGame ? reportGame->position : 0;
+  const int32_t gameCount = reportGame ? reportGame->count : 0;
+  const std::shared_ptr<Fixed> fixities = reportGame ? reportGame->fixities : nullptr;
+  scope.maxPosition = MaxKey(Level_Cut, std::max(requestedPosition, gamePosition));
+  scope.maxFixedPosition =
+      MaxKey(Level_Cut_Fixed, std::max(requestedFixedPosition, fixities ? fixities->position : 0));
+  scope.flyersDone = scope.maxPosition >= gameCount;
+  scope.fixitiesDone = !fixities || scope.maxFixedPosition >= fixities->count;
+  return scope;
+}
+
+void ClearLevelReport() {
+  Level_Cut.clear();
+  Level_Cut_Fixed.clear();
+  flyerCompletedState = 0;
+  fixityCompletedState = 0;
+  reportGame.reset();
+  requestedPosition = 0;
+  requestedFixedPosition = 0;
+  reportPending = false;
+  ++reportEpoch;
+}
+
+// Sends the statistics as they stand; on the answer, the report that waited (if any) goes.
+void SendReport() {
+  const ReportScope scope = Scope();
+  const int epoch = reportEpoch;
+  const int32_t level = reportGame ? reportGame->level : LocalPlayer::GetLevel();
+  reportInFlight = true;
+  reportPending = false;
+  SliceService::GamePlay(
+      level, scope.maxPosition, wire::LevelReport::ToText(Level_Cut), scope.maxFixedPosition,
+      wire::LevelReport::ToText(Level_Cut_Fixed),
+      Global<LifeGameBalance>([scope, epoch](std::shared_ptr<LifeGameBalance> record) {
+        reportInFlight = false;
+        if (record) {
+          // An answer for a level that has since been left may predate the next level's
+          // start; the level record it carries is no news then.
+          const bool current = epoch == reportEpoch;
+          if (current && scope.flyersDone) flyerCompletedState = 2;
+          if (current && scope.fixitiesDone) fixityCompletedState = 2;
+          LocalPlayer::UpdateBalance(record->balance);
+          if (current) LocalPlayer::UpdateGameInfo(record->game, false);
+          LocalPlayer::UpdateLifeBean(record->life);
+        }
+        if (reportPending) SendReport();
+      }));
 }
 
 }  // namespace
@@ -136,48 +204,34 @@ void ApiManager::GetConfigs(Callback<ConfigBean> callback) {
 // ---- level loop ----
 
 void ApiManager::GameStart(Callback<LifeGameBalance> callback) {
-  Level_Cut.clear();
-  Level_Cut_Fixed.clear();
-  flyerCompletedState = 0;
-  fixityCompletedState = 0;
+  ClearLevelReport();
   SliceService::GameStart(Global<LifeGameBalance>(std::move(callback)));
 }
 
 void ApiManager::GamePlay(int32_t position, const wire::ItemCuts* cut, int32_t fixed_position,
                           const wire::ItemCuts* fixed_cut) {
+  // The level being reported is the one played, whatever answers arrive meanwhile: a report
+  // that clears the level brings the next level's record before a late group is reported.
+  if (!reportGame) reportGame = LocalPlayer::GameInfo();
   if (cut != nullptr) Store(Level_Cut, position, *cut);
-  // The level as it stood when the report left decides what the answer completes.
-  const std::shared_ptr<Game> game = LocalPlayer::GameInfo();
-  const int32_t gamePosition = game ? game->position : 0;
-  const int32_t gameCount = game ? game->count : 0;
-  const std::shared_ptr<Fixed> fixities = game ? game->fixities : nullptr;
-
-  const int32_t maxPosition = MaxKey(Level_Cut, std::max(position, gamePosition));
-  if (maxPosition >= gameCount) flyerCompletedState = 1;
-
   if (fixed_cut != nullptr) Store(Level_Cut_Fixed, fixed_position, *fixed_cut);
-  const int32_t maxFixedPosition =
-      MaxKey(Level_Cut_Fixed, std::max(fixed_position, fixities ? fixities->position : 0));
-  const bool fixitiesDone = !fixities || maxFixedPosition >= fixities->count;
-  if (fixitiesDone) fixityCompletedState = 1;
-
-  const bool flyersDone = maxPosition >= gameCount;
-  SliceService::GamePlay(
-      LocalPlayer::GetLevel(), maxPosition, wire::LevelReport::ToText(Level_Cut), maxFixedPosition,
-      wire::LevelReport::ToText(Level_Cut_Fixed),
-      Global<LifeGameBalance>([flyersDone, fixitiesDone](std::shared_ptr<LifeGameBalance> record) {
-        if (!record) return;
-        if (flyersDone) flyerCompletedState = 2;
-        if (fixitiesDone) fixityCompletedState = 2;
-        LocalPlayer::UpdateBalance(record->balance);
-        LocalPlayer::UpdateGameInfo(record->game, false);
-        LocalPlayer::UpdateLifeBean(record->life);
-      }));
+  requestedPosition = std::max(requestedPosition, position);
+  requestedFixedPosition = std::max(requestedFixedPosition, fixed_position);
+  const ReportScope scope = Scope();
+  if (scope.flyersDone) flyerCompletedState = std::max(flyerCompletedState, 1);
+  if (scope.fixitiesDone) fixityCompletedState = std::max(fixityCompletedState, 1);
+  // One report at a time: each carries the whole statistics, so a report held back while
+  // another is out loses nothing, and the server takes them in the order they were made.
+  if (reportInFlight) {
+    reportPending = true;
+    return;
+  }
+  SendReport();
 }
 
 void ApiManager::GameEnd() {
   if (flyerCompletedState != 0 && fixityCompletedState != 0) return;
-  const std::shared_ptr<Game> game = LocalPlayer::GameInfo();
+  const std::shared_ptr<Game> game = reportGame ? reportGame : LocalPlayer::GameInfo();
   const int32_t count = game ? game->count : 0;
   const int32_t fixedCount = game && game->fixities ? game->fixities->count : 0;
   GamePlay(count, nullptr, fixedCount, nullptr);
@@ -281,9 +335,7 @@ int ApiManager::flyerCompleted() { return flyerCompletedState; }
 int ApiManager::fixityCompleted() { return fixityCompletedState; }
 
 void ApiManager::Reset() {
-  Level_Cut.clear();
-  Level_Cut_Fixed.clear();
-  flyerCompletedState = 0;
-  fixityCompletedState = 0;
+  ClearLevelReport();
+  reportInFlight = false;
   verification_seed = 0;
 }

@@ -183,33 +183,25 @@ void LocalPlayer::UpdateTaskItemInfo(const std::shared_ptr<TaskItemInfo>& item) 
 
 void LocalPlayer::UpdateServerTime(int64_t time) { S().deltaTime = time - TimeUtils::GetTimeStamp(); }
 
-namespace {
-LocalPlayer::CreditListener& Credits() {
-  static LocalPlayer::CreditListener listener;
-  return listener;
-}
-}  // namespace
-
-void LocalPlayer::SetCreditListener(CreditListener listener) { Credits() = std::move(listener); }
-
 void LocalPlayer::AddReward(const RewardConfig* config) {
   if (!config) return;
   auto& s = S();
   const auto amount = static_cast<int64_t>(config->rewardAmount);
   if (config->Is(RewardType::Chips)) {
     if (!s.score) return;
-    const int64_t before = s.score->value;
     s.score->value += amount;
     s.score->UpdateTime();
-    if (Credits()) Credits()(RewardType::Chips, s.score->value - before);
   } else if (config->Is(RewardType::Money)) {
     if (!s.balance) return;
     const int64_t before = s.balance->chips;
     s.balance->chips += amount;
     s.balance->UpdateTime();
-    if (Credits()) Credits()(RewardType::Money, s.balance->chips - before);
+    // What the balance really gained, not what was meant: a credit that went nowhere counts 0.
+    s.moneyAdded += s.balance->chips - before;
   }
 }
+
+int64_t LocalPlayer::MoneyAdded() { return S().moneyAdded; }
 
 void LocalPlayer::SetAutoCut(bool on) {
   S().autoCut = on;

@@ -60,11 +60,9 @@ class LocalPlayer {
   static void UpdateServerTime(int64_t time);
   // A reward granted locally (a cut): chips to the score, money to the balance; no event.
   static void AddReward(const RewardConfig* config);
-  // Hears what each local reward actually added to the mirror (money or score), so a headless
-  // run keeps the client's own record of what it credited, to hold against the server's ledger.
-  // Survives Clear(); null stops it.
-  using CreditListener = std::function<void(RewardType type, int64_t added)>;
-  static void SetCreditListener(CreditListener listener);
+  // Money that AddReward put on the balance since start-up, 1/10000 yuan: the client's own
+  // account of what its cuts were paid, for comparing with the server's ledger.
+  static int64_t MoneyAdded();
   static void SetAutoCut(bool on);
   static void ClearAuthorization();
 

@@ -16,6 +16,7 @@ struct State {
   int64_t userId = 0;
   std::optional<std::string> authorization;
   std::shared_ptr<Balance> balance;
+  int64_t moneyAdded = 0;  // money granted locally since the process started
   int32_t maxLife = 0;
   std::string country;
   int32_t countryCode = 0;

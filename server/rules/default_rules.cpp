@@ -37,6 +37,7 @@ const std::string& DevelopmentRulesText() {
   },
   "score": {"first_target": 500, "target_step": 100},
   "offline": {"after_seconds": 3600, "chips": 300},
+  "online_small": {"chips": [100, 100, 150, 150, 200, 200, 300, 300, 500, 500], "cooldown_seconds": 60},
   "verification": {"every_ads": 0},
   "balance": {"rp_normal": 100, "rp_large": 500},
   "ad2chips": {

@@ -102,6 +102,7 @@ void GameRules::Touch(PlayerState& state, std::int64_t now) const {
     state.videosToday = 0;
     state.lifeAdsToday = 0;
     state.autoAdsToday = 0;
+    state.onlineSmallToday = 0;
   }
   if (state.lastSeen > 0 && now - state.lastSeen >= rules_->offlineAfterSeconds &&
       state.offlineCount == 0) {

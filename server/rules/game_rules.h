@@ -109,6 +109,11 @@ class GameRules {
   Outcome OfflineClaim(PlayerState& state) const;
   Outcome OfflineClaimAd(PlayerState& state, float worth) const;
 
+  // The small target: claims left today, the amount of the next one, and the claim itself.
+  std::int32_t OnlineSmallChance(const PlayerState& state) const;
+  std::int32_t OnlineSmallNext(const PlayerState& state) const;
+  Outcome OnlineSmallClaim(PlayerState& state, std::int64_t now) const;
+
   // Puts the player on a fresh level `level`, drawing its orders and red-packet amounts.
   void NewLevel(PlayerState& state, std::int32_t level, std::int64_t chips,
                 std::mt19937_64& rng) const;

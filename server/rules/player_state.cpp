@@ -20,7 +20,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCod
                                                 scoreValue, scoreTarget, scoreLevel, scoreNormal,
                                                 clearedLevel, endAdLevel, offlineCount,
                                                 offlineChips, lastSeen, verificationSeed,
-                                                adsSinceCheck, recentWorth, game)
+                                                adsSinceCheck, recentWorth, onlineSmallToday,
+                                                onlineSmallAt, game)
 
 namespace {
 
@@ -127,6 +128,8 @@ std::string SerializeState(const PlayerState& state) {
   w.Number("verificationSeed", state.verificationSeed);
   w.Number("adsSinceCheck", state.adsSinceCheck);
   w.Number("recentWorth", state.recentWorth);
+  w.Number("onlineSmallToday", state.onlineSmallToday);
+  w.Number("onlineSmallAt", state.onlineSmallAt);
   const LevelState& g = state.game;
   w.Key("game");
   w.Open();

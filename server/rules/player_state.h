@@ -61,6 +61,9 @@ struct PlayerState {
   std::int32_t adsSinceCheck = 0;
   float recentWorth = 0;
 
+  std::int32_t onlineSmallToday = 0;  // small-target rewards claimed today
+  std::int64_t onlineSmallAt = 0;     // when the last one was claimed
+
   LevelState game;
 };
 

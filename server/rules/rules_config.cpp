@@ -133,6 +133,9 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
     const auto& offline = Section(root, "offline");
     Get(offline, "after_seconds", rules->offlineAfterSeconds);
     Get(offline, "chips", rules->offlineChips);
+    const auto& onlineSmall = Section(root, "online_small");
+    Get(onlineSmall, "chips", rules->onlineSmall.chips);
+    Get(onlineSmall, "cooldown_seconds", rules->onlineSmall.cooldownSeconds);
     Get(Section(root, "verification"), "every_ads", rules->verificationEveryAds);
     const auto& balance = Section(root, "balance");
     Get(balance, "rp_normal", rules->balanceRpNormal);
@@ -249,6 +252,10 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
     if (limit.perHour < 0 || (limit.perHour > 0 && limit.burst <= 0))
       fault(std::string(name) + ": a positive burst, and a rate of 0 (off) or more");
   }
+  for (std::int32_t chips : rules.onlineSmall.chips) {
+    if (chips <= 0) fault("online_small.chips: every amount must be positive");
+  }
+  if (rules.onlineSmall.cooldownSeconds < 0) fault("online_small.cooldown_seconds: 0 or more");
   if (rules.scoreFirstTarget <= 0 || rules.scoreTargetStep < 0) fault("score: targets must be positive");
   return faults;
 }

@@ -28,6 +28,13 @@ struct GrowthRule {
   std::int32_t fromLevel = 1;    // none before this level
 };
 
+// The small target: one reward a claim, `chips[i]` for the day's claim i, at most one a
+// `cooldownSeconds`; the list's length is the day's allowance.
+struct OnlineSmallRules {
+  std::vector<std::int32_t> chips;
+  std::int64_t cooldownSeconds = 60;
+};
+
 struct RulesConfig {
   // Clock and memory.
   std::int32_t timezoneOffsetHours = 8;
@@ -74,6 +81,8 @@ struct RulesConfig {
   // Offline red packet.
   std::int64_t offlineAfterSeconds = 3600;
   std::int64_t offlineChips = 300;
+
+  OnlineSmallRules onlineSmall;
 
   // Verification: every this many ad rewards a point is demanded; 0 never.
   std::int32_t verificationEveryAds = 0;

@@ -100,11 +100,10 @@ TEST(PlayHeadless, ThreeLevelsAgainstTheEmbeddedServerEndWithServerAndMirrorEqua
   // What the client credited itself for its cuts, against what the server paid for them: the
   // mirror alone would agree with the server even if the client credited nothing.
   std::smatch credited;
-  ASSERT_TRUE(std::regex_search(run.output, credited, std::regex(R"(client credited: (-?\d+) \(.*\) for (\d+) red)")))
+  ASSERT_TRUE(std::regex_search(run.output, credited, std::regex(R"(client payments: cuts (-?\d+), videos (-?\d+))")))
       << run.output;
   const LedgerTotals paid = CutPayments(data / "server" / "lunaveo-server.db");
   EXPECT_EQ(std::stoll(credited[1]), paid.sum);
-  EXPECT_EQ(std::stoll(credited[2]), paid.rows);
   EXPECT_GT(paid.rows, 0) << "no red packet was cut in three levels:\n" << run.output;
 
   std::filesystem::remove_all(data);

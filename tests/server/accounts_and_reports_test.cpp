@@ -381,7 +381,8 @@ TEST_F(ServerTest, HealthAndMetricsAreServed) {
   auto health = client->http().Get("/healthz");
   ASSERT_TRUE(health);
   EXPECT_EQ(health->status, 200);
-  auto metrics = client->http().Get("/metrics");
+  httplib::Client metricsClient("127.0.0.1", server_->metricsPort());
+  auto metrics = metricsClient.Get("/metrics");
   ASSERT_TRUE(metrics);
   EXPECT_NE(metrics->body.find("lunaveo_requests_total{path=\"api/user/guest\"} 1"), std::string::npos);
   EXPECT_NE(metrics->body.find("lunaveo_request_errors_total{path=\"api/game/play\"} 1"), std::string::npos);

@@ -31,17 +31,6 @@ class ExactlyOnceTest : public ServerTest {
     return login->data->user_id;
   }
 
-  // The exact bytes the client would resend after a lost answer.
-  struct Signed {
-    std::string body;
-    httplib::Headers headers;
-  };
-  Signed Sign(TestClient& client, wire::ParamMap params) {
-    wire::RequestSigner::AddServerCommonParams(params, "com.lunaveo.game", now.load(), 100, client.udid());
-    wire::RequestSigner::ServerSignature(client.authorization, params, TestClient::settings().authKey);
-    return {wire::UrlCodec::EncodeForm(params), {{"authorization", client.authorization}}};
-  }
-
   // Sends every request at once, each over a connection of its own; the answers in order.
   // The threads are released together once every connection is open, so the requests reach
   // the server at the same moment rather than one after another as the threads start.

@@ -52,6 +52,7 @@ class ServerTest : public ::testing::Test {
     options.dataDir = dataDir_.string();
     options.configFile = configFile;
     options.ioThreads = 4;
+    options.metricsPort = 0;
     options.developmentWechat = developmentWechat;
     options.housekeepingPeriod = housekeepingPeriod;
     options.clock = [this] { return now.load(); };
@@ -68,6 +69,17 @@ class ServerTest : public ::testing::Test {
   Store& db() {
     if (!db_) db_ = OpenSqliteStore((dataDir_ / "lunaveo-server.db").string());
     return *db_;
+  }
+
+  // The exact bytes the client would resend after a lost answer.
+  struct Signed {
+    std::string body;
+    httplib::Headers headers;
+  };
+  Signed Sign(TestClient& client, wire::ParamMap params) {
+    wire::RequestSigner::AddServerCommonParams(params, "com.lunaveo.game", now.load(), 100, client.udid());
+    wire::RequestSigner::ServerSignature(client.authorization, params, TestClient::settings().authKey);
+    return {wire::UrlCodec::EncodeForm(params), {{"authorization", client.authorization}}};
   }
 
   bool developmentWechat = true;  // the test codes log in, as on a development machine

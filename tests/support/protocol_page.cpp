@@ -55,7 +55,7 @@ std::vector<std::vector<std::vector<std::string>>> Tables() {
   std::string line;
   bool inSection = false, inTable = false;
   while (std::getline(file, line)) {
-    if (line.rfind("## ", 0) == 0) inSection = line == "## 12. Endpoints";
+    if (line.rfind("## ", 0) == 0) inSection = line == "## 13. Endpoints";
     const bool row = inSection && line.rfind("| `api/", 0) == 0;
     if (row && !inTable) tables.emplace_back();
     inTable = row || (inSection && line.rfind("|", 0) == 0 && inTable);

@@ -2,7 +2,10 @@
 //
 //   lunaveo-server --listen 127.0.0.1:PORT --data DIR [--config FILE] [--catalogue DIR]
 //                  [--development-wechat] [--sync full|normal] [--print-rules]
+//                  [--metrics-listen 127.0.0.1:PORT]
 //
+// /metrics is served only with --metrics-listen, on that address alone: keep it on a private
+// interface.
 // Without --config the built-in development rules apply. Keys come from the same settings the
 // client reads (LUNAVEO_AUTH_KEY, LUNAVEO_ATTRIBUTION_APP_KEY, ...). SIGTERM or SIGINT stops it
 // gracefully: requests being handled are answered and committed before the process exits.
@@ -20,9 +23,33 @@
 #include "server/embedded_server.h"
 #include "server/rules/rules_config.h"
 
+namespace {
+
+// "host:port" into its parts; false (with the reason on stderr) when it is not one.
+bool SplitAddress(const std::string& flag, const std::string& text, std::string& host, int& port) {
+  auto colon = text.rfind(':');
+  if (colon == std::string::npos) {
+    std::cerr << flag << " wants address:port\n";
+    return false;
+  }
+  host = text.substr(0, colon);
+  try {
+    std::size_t used = 0;
+    port = std::stoi(text.substr(colon + 1), &used);
+    if (used != text.size() - colon - 1 || port < 0 || port > 65535) throw std::out_of_range("port");
+  } catch (const std::exception&) {
+    std::cerr << flag << ": bad port\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   CLI::App app{"Lunaveo game server and report server"};
   std::string listen = "127.0.0.1:8080";
+  std::string metricsListen;
   server::EmbeddedServerOptions options;
   // A request waiting for its commit holds no thread, so one I/O thread per core this process
   // may run on (taskset counts) keeps them busy.
@@ -34,6 +61,8 @@ int main(int argc, char** argv) {
   app.add_option("--config", options.configFile, "rules file; default: built-in development rules");
   app.add_option("--catalogue", options.catalogueDir, "client catalogue folder; default: the source tree's");
   app.add_option("--threads", options.ioThreads, "I/O threads; default: one per usable core")->check(CLI::Range(1, 64));
+  app.add_option("--metrics-listen", metricsListen,
+                 "address:port to serve /metrics on (port 0 picks one); default: not served");
   app.add_flag("--development-wechat", options.developmentWechat,
                "accept the rules' test WeChat codes (development machines only)");
   std::string sync = "full";
@@ -53,18 +82,10 @@ int main(int argc, char** argv) {
   }
   options.fullSync = sync == "full";
 
-  auto colon = listen.rfind(':');
-  if (colon == std::string::npos) {
-    std::cerr << "--listen wants address:port\n";
-    return 2;
-  }
-  options.host = listen.substr(0, colon);
-  try {
-    int port = std::stoi(listen.substr(colon + 1));
-    if (port < 0 || port > 65535) throw std::out_of_range("port");
-    options.port = static_cast<std::uint16_t>(port);
-  } catch (const std::exception&) {
-    std::cerr << "--listen: bad port\n";
+  int port = 0;
+  if (!SplitAddress("--listen", listen, options.host, port)) return 2;
+  options.port = static_cast<std::uint16_t>(port);
+  if (!metricsListen.empty() && !SplitAddress("--metrics-listen", metricsListen, options.metricsHost, options.metricsPort)) {
     return 2;
   }
 
@@ -86,8 +107,10 @@ int main(int argc, char** argv) {
     std::cerr << "lunaveo-server: " << error << "\n";
     return 1;
   }
-  // One line on stdout with the bound address, for scripts that started it on port 0.
+  // One line on stdout with the bound address, for scripts that started it on port 0 (and a
+  // second with the metrics address when served).
   std::printf("listening %s\n", server.gameBaseAddress().c_str());
+  if (server.metricsPort() != 0) std::printf("metrics http://%s:%u/metrics\n", options.metricsHost.c_str(), server.metricsPort());
   std::fflush(stdout);
 
   int received = 0;

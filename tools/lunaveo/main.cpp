@@ -157,8 +157,8 @@ int main(int argc, char** argv) {
                 result.wallSeconds, static_cast<long long>(result.frames));
   }
   std::printf("client mirror: balance %s, level %d\n", Yuan(result.mirrorBalance).c_str(), result.mirrorLevel);
-  std::printf("client credited: %lld (%s) for %d red packets cut\n", static_cast<long long>(result.creditedMoney),
-              Yuan(result.creditedMoney).c_str(), result.creditedPackets);
+  std::printf("client payments: cuts %lld, videos %lld, balance %lld\n", static_cast<long long>(result.paidCuts),
+              static_cast<long long>(result.paidVideos), static_cast<long long>(result.mirrorBalance));
   if (result.serverBalance >= 0) {
     std::printf("game server:   balance %s, level %d\n", Yuan(result.serverBalance).c_str(), result.serverLevel);
   }

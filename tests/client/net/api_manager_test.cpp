@@ -295,7 +295,7 @@ TEST_F(ApiManagerTest, ReportsSendTheLargestPositionAndEveryGroupSoFar) {
   ApiManager::GamePlay(2, &second, 0, nullptr);
   ApiManager::GamePlay(1, &first, 0, nullptr);
   const auto a = WaitForPlay(1), b = WaitForPlay(2);
-  // Both left in the same frame; whichever came first, both name position 2.
+  // The second went once the first was answered; both name position 2, the largest seen.
   EXPECT_EQ(a.Param("position").value_or(""), "2");
   EXPECT_EQ(b.Param("position").value_or(""), "2");
   const std::set<std::string> cuts = {a.Param("cut").value_or(""), b.Param("cut").value_or("")};
@@ -319,6 +319,44 @@ TEST_F(ApiManagerTest, ReportsSendTheLargestPositionAndEveryGroupSoFar) {
   EXPECT_EQ(d.Param("position").value_or(""), "5");
   EXPECT_EQ(d.Param("fixed_position").value_or(""), "2");
   ASSERT_TRUE(PumpUntil([] { return ApiManager::IsGameCompleted(); }));
+}
+
+TEST_F(ApiManagerTest, AReportMadeWhileOneIsOutWaitsForItsAnswerAndCarriesEverything) {
+  server.SetFallback({200, Envelope(0, "{}")});
+  SetLevel(4, std::nullopt);
+  server.Hold();
+  wire::ItemCuts first{{1003, 1}}, second{{1010, 2}}, third{{1009, 1}};
+  ApiManager::GamePlay(1, &first, 0, nullptr);
+  WaitForPlay(1);
+  ApiManager::GamePlay(2, &second, 0, nullptr);
+  ApiManager::GamePlay(3, &third, 0, nullptr);
+  StepFor(1);
+  // Two reports out at once could reach the server, and come back, in either order.
+  EXPECT_EQ(server.RequestsTo("api/game/play").size(), 1u);
+
+  server.Release();
+  const auto next = WaitForPlay(2);
+  EXPECT_EQ(next.Param("position").value_or(""), "3");
+  EXPECT_EQ(next.Param("cut").value_or(""), R"({"1":{"1003":1},"2":{"1010":2},"3":{"1009":1}})");
+  StepFor(1);
+  EXPECT_EQ(server.RequestsTo("api/game/play").size(), 2u) << "the two waiting reports go as one";
+}
+
+TEST_F(ApiManagerTest, AGroupReportedAfterTheLevelClearedStillNamesThePlayedLevel) {
+  // The answer that clears level 4 brings level 5's record.
+  server.SetFallback({200, Envelope(0, R"({"game":{"level":5,"count":6,"position":0}})")});
+  SetLevel(2, std::nullopt);
+  wire::ItemCuts last{{1010, 1}}, late{{1003, 1}};
+  ApiManager::GamePlay(2, &last, 0, nullptr);
+  ASSERT_TRUE(PumpUntil([] { return ApiManager::IsGameCompleted(); }));
+  ASSERT_EQ(LocalPlayer::GetLevel(), 5);
+
+  ApiManager::GamePlay(1, &late, 0, nullptr);
+  const auto report = WaitForPlay(2);
+  EXPECT_EQ(report.Param("level").value_or(""), "4");
+  EXPECT_EQ(report.Param("position").value_or(""), "2");
+  EXPECT_EQ(report.Param("cut").value_or(""), R"({"2":{"1010":1},"1":{"1003":1}})");
+  EXPECT_TRUE(ApiManager::IsGameCompleted());
 }
 
 TEST_F(ApiManagerTest, ARejectedReportLeavesTheLevelIncomplete) {
