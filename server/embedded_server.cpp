@@ -90,8 +90,28 @@ struct EmbeddedServer::Impl {
     }
     if (!IsRead(request, metricsHttp, response)) return response;
     response.contentType = "text/plain; version=0.0.4";
-    response.body = metrics.Render() + http.stats().Render();
+    response.body = metrics.Render() + http.stats().Render() + StoreRows();
     return response;
+  }
+
+  // Rows of the tables the housekeeping keeps bounded, so a scrape shows they stay so.
+  std::string StoreRows() {
+    Store::TableSizes sizes;
+    try {
+      sizes = store->Sizes();
+    } catch (const std::exception& e) {
+      spdlog::warn("metrics: table sizes unavailable: {}", e.what());
+      return {};
+    }
+    std::string out =
+        "# HELP lunaveo_store_rows Rows held by the tables the housekeeping purges.\n"
+        "# TYPE lunaveo_store_rows gauge\n";
+    for (const auto& [table, rows] : {std::pair<const char*, std::int64_t>{"replies", sizes.replies},
+                                      {"tokens", sizes.tokens},
+                                      {"reports", sizes.reports}}) {
+      out += std::string("lunaveo_store_rows{table=\"") + table + "\"} " + std::to_string(rows) + "\n";
+    }
+    return out;
   }
 };
 

@@ -15,12 +15,17 @@
 #include "client/game/tap_to_play.h"
 #include "client/net/api_manager.h"
 #include "client/player/local_player.h"
+#include "client/startup/splash.h"
 #include "client/ui/topbar.h"
 #include "engine/core/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/input/input_injector.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/rect_transform_utility.h"
 
 namespace {
 constexpr int kFinger = 0;
@@ -30,6 +35,18 @@ constexpr float kTapRetry = 1.5f;
 constexpr float kSwipePause = 0.05f;
 // Objects closer than this are about to pass the lens; a swipe would not finish in time.
 constexpr float kMinAhead = 0.05f;
+// A splash tap that changed nothing is tried again after this long (the WeChat answer and
+// the login take a moment).
+constexpr float kUiRetry = 2.0f;
+
+// The screen point at the centre of a UI element; nothing when it is not on screen.
+bool CentreOf(const engine::Component* element, glm::vec2* out) {
+  auto* rect = element ? element->GetComponent<engine::RectTransform>() : nullptr;
+  if (rect == nullptr || !rect->gameObject()->activeInHierarchy()) return false;
+  const auto corners = rect->GetWorldCorners();
+  *out = engine::RectTransformUtility::WorldToScreenPoint(nullptr, (corners[0] + corners[2]) * 0.5f);
+  return true;
+}
 
 TapToPlay* FindPrompt() {
   for (engine::GameObject* go : engine::GameObject::AllObjects()) {
@@ -41,6 +58,44 @@ TapToPlay* FindPrompt() {
 }  // namespace
 
 void HeadlessBot::Start() { rng_.seed(seed); }
+
+void HeadlessBot::BeginStartup() {
+  state_ = State::Splash;
+  uiCooldown_ = 0.0f;
+  uiHeld_ = false;
+}
+
+bool HeadlessBot::TapUi(const glm::vec2* screen) {
+  if (uiHeld_) {
+    engine::InputInjector::Release(uiPoint_);
+    uiHeld_ = false;
+    return true;
+  }
+  if (screen == nullptr) return false;
+  uiPoint_ = *screen;
+  engine::InputInjector::Move(uiPoint_);
+  engine::InputInjector::Press(uiPoint_);
+  uiHeld_ = true;
+  return true;
+}
+
+void HeadlessBot::LogInThroughSplash(float dt) {
+  if (TapUi(nullptr)) return;
+  Splash* splash = Splash::Instance();
+  if (splash == nullptr) return;  // the game scene is loading
+  uiCooldown_ -= dt;
+  if (uiCooldown_ > 0.0f) return;
+  if (!splash->login || !splash->login->activeInHierarchy()) return;
+  if (!splash->wxLogin || !splash->wxLogin->interactable()) return;
+  glm::vec2 point;
+  if (!splash->IsConsentGiven()) {
+    if (CentreOf(splash->select.Get(), &point)) TapUi(&point);
+  } else if (CentreOf(splash->wxLogin.Get(), &point)) {
+    TapUi(&point);
+    ++wechatTaps_;
+  }
+  uiCooldown_ = kUiRetry;
+}
 
 void HeadlessBot::BeginLevel() {
   state_ = State::WaitPrompt;
@@ -70,6 +125,9 @@ void HeadlessBot::Update() {
   switch (state_) {
     case State::Idle:
     case State::Done:
+      return;
+    case State::Splash:
+      LogInThroughSplash(dt);
       return;
     case State::WaitPrompt:
       TapToStart();

@@ -30,6 +30,12 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   void Start() override;
   void Update() override;
 
+  // Arms the bot for the splash: on the login screen it ticks the consent box if needed and
+  // taps the WeChat button, as a player does on a fresh install.
+  void BeginStartup();
+  // WeChat login taps made on the splash so far.
+  int32_t wechatTaps() const { return wechatTaps_; }
+
   // Arms the bot for a level in the game scene that is loading or loaded.
   void BeginLevel();
   // The level ended and the server accepted its final report.
@@ -43,9 +49,12 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   uint64_t seed = 0;
 
  private:
-  enum class State { Idle, WaitPrompt, Playing, Completing, Done };
+  enum class State { Idle, Splash, WaitPrompt, Playing, Completing, Done };
 
   void TapToStart();
+  void LogInThroughSplash(float dt);
+  // Presses at `screen` this frame and lets go the next; true while a tap is under way.
+  bool TapUi(const glm::vec2* screen);
   void Swipe();
   SlashItem* PickTarget() const;
   float PickAngle(SlashItem* item);
@@ -67,4 +76,9 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   glm::vec3 lastCentre_{0.0f};
   glm::vec2 lastFinger_{0.0f};
   float swipeCooldown_ = 0.0f;
+  // The splash's taps.
+  float uiCooldown_ = 0.0f;
+  bool uiHeld_ = false;
+  glm::vec2 uiPoint_{0.0f};
+  int32_t wechatTaps_ = 0;
 };

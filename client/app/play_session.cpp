@@ -19,6 +19,9 @@
 #include "client/net/networking.h"
 #include "client/net/wire/deployment_settings.h"
 #include "client/player/local_player.h"
+#include "client/startup/splash.h"
+#include "client/ui/toast.h"
+#include "client/ui/ui_base.h"
 #include "client/util/time_utils.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -28,6 +31,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/http/http_client.h"
 #include "engine/platform/sdk_worker.h"
+#include "engine/ui/text.h"
 
 namespace {
 
@@ -79,11 +83,13 @@ enum class Pace {
 // machine's clock (two like requests in one second are one request) decides anything.
 struct RunClock {
   int64_t base = 0;
-  std::atomic<double> elapsed{0.0};
-  int64_t UnixSeconds() const { return base + static_cast<int64_t>(elapsed.load()); }
+  std::atomic<double> elapsed{0.0};  // the game's virtual time
+  std::atomic<double> skipped{0.0};  // seconds the run jumped ahead without playing them
+  double Seconds() const { return static_cast<double>(base) + elapsed.load() + skipped.load(); }
+  int64_t UnixSeconds() const { return static_cast<int64_t>(Seconds()); }
   std::chrono::system_clock::time_point Now() const {
-    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::duration<double>(static_cast<double>(base) + elapsed.load())));
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(Seconds())));
   }
 };
 
@@ -138,6 +144,50 @@ std::string DescribeStall() {
   return out;
 }
 
+// Where a start-up that never reached the game stands.
+std::string DescribeSplash(const HeadlessBot& bot) {
+  Splash* splash = Splash::Instance();
+  if (splash == nullptr) return "no splash";
+  std::string out = "WeChat taps " + std::to_string(bot.wechatTaps());
+  out += splash->login && splash->login->activeSelf() ? ", login screen shown" : ", login screen hidden";
+  if (splash->upgrade && splash->upgrade->gameObject()->activeSelf()) out += ", upgrade panel shown";
+  out += ", " + std::to_string(splash->task) + " start-up fetches out";
+  if (Toast* toast = Toast::Instance(); toast && toast->isShowing() && toast->text) {
+    out += ", toast \"" + toast->text->text() + "\"";
+  }
+  return out;
+}
+
+// The guest's way in: a login without a stored authorization makes a guest and stores the
+// guest's authorization, with which the splash then logs in automatically.
+bool GuestLogin(engine::Engine& engine, Pace pace, PlayResult* result) {
+  bool answered = false;
+  bool ok = false;
+  ApiManager::Login([&](std::shared_ptr<LoginBean> login) {
+    answered = true;
+    ok = login != nullptr;
+  });
+  if (!StepUntil(engine, pace, [&]() { return answered; }, 60.0, &result->frames) || !ok) {
+    result->error = "the game server refused the guest login";
+    return false;
+  }
+  return true;
+}
+
+PlayResult Finish(PlayResult& result, std::unique_ptr<LocalServer>& local, bool ownsDataDir, const std::string& dataDir,
+                  std::chrono::steady_clock::time_point wallStart, bool repeatable) {
+  engine::HttpClient::Instance().CancelAll();
+  if (repeatable) TimeUtils::SetClock(nullptr);
+  local.reset();
+  if (ownsDataDir) {
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+  }
+  result.ok = result.error.empty();
+  result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  return result;
+}
+
 }  // namespace
 
 PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void(const LevelResult&)>& onLevel) {
@@ -158,6 +208,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     TheRunClock().base = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::system_clock::now().time_since_epoch()).count();
     TheRunClock().elapsed = 0.0;
+    TheRunClock().skipped = 0.0;
     TimeUtils::SetClock([] { return TheRunClock().Now(); });
   }
   wire::DeploymentSettings settings = wire::DeploymentSettings::FromProcessEnvironment();
@@ -189,22 +240,18 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   const Pace pace = repeatable ? Pace::Lockstep : Pace::Free;
   LunaveoApp::Initialise(dataDir);
 
-  std::string failure;
-  StartupController::SetFailureListener([&failure](const std::string& why) { failure = why; });
-
   engine::GameObject* botObject = engine::GameObject::Create("HeadlessBot");
   engine::DontDestroyOnLoad(botObject);
   auto* bot = botObject->AddComponent<HeadlessBot>();
   bot->seed = options.seed.value_or(std::random_device{}());
   engine::Ref<HeadlessBot> botRef(bot);
 
+  if (options.guest && !GuestLogin(engine, pace, &result)) return Finish(result, local, ownsDataDir, dataDir, wallStart, repeatable);
+  bot->BeginStartup();
   engine::SceneManager::LoadScene(SplashScene::kName);
   const bool started = StepUntil(
-      engine, pace, [&]() { return !failure.empty() || GameController::Instance() != nullptr; }, options.maxStartupSeconds,
-      &result.frames);
-  if (!started || !failure.empty()) {
-    result.error = failure.empty() ? "start-up did not reach the game scene" : failure;
-  }
+      engine, pace, [&]() { return GameController::Instance() != nullptr; }, options.maxStartupSeconds, &result.frames);
+  if (!started) result.error = "start-up did not reach the game scene (" + DescribeSplash(*bot) + ")";
 
   int32_t played = 0;
   while (result.error.empty() && played < options.levels) {
@@ -243,6 +290,16 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
 
   if (result.error.empty()) {
     // Ask the server what it holds: a fresh automatic login answers its balance and level.
+    // A login's signed fields change only with the wall-clock second, and the server answers
+    // a request it has seen with its first answer; the splash's automatic login may have
+    // gone out this very second, so the closing one waits for the next.
+    if (repeatable) {
+      // The run's own clock stands still between frames: it jumps the second instead.
+      TheRunClock().skipped = TheRunClock().skipped.load() + 1.0;
+    } else {
+      const int64_t second = TimeUtils::GetTimeStamp();
+      while (TimeUtils::GetTimeStamp() == second) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     bool answered = false;
     ApiManager::Login([&](std::shared_ptr<LoginBean> login) {
       answered = true;
@@ -257,16 +314,5 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     }
   }
 
-  engine::HttpClient::Instance().CancelAll();
-  StartupController::SetFailureListener(nullptr);
-  if (repeatable) TimeUtils::SetClock(nullptr);
-  local.reset();
-  if (ownsDataDir) {
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
-  }
-  result.ok = result.error.empty();
-  result.wallSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  return result;
+  return Finish(result, local, ownsDataDir, dataDir, wallStart, repeatable);
 }

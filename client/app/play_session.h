@@ -2,8 +2,9 @@
 //
 // Asks its caller to start a server unless addresses are given (the command line starts the
 // reference servers in-process; the client itself never depends on the server's code), builds
-// an engine on the virtual
-// clock, registers the two scenes, logs in as a guest and plays levels with the bot,
+// an engine on the virtual clock, registers the two scenes, goes through the splash (the bot
+// ticks consent and logs in through WeChat, or a guest login comes first with --guest) and
+// plays levels with the bot,
 // stepping virtual time as fast as the machine allows while the real loopback answers
 // arrive. At the end it logs in once more and compares what the server holds (balance and
 // level) with the client's mirror, so a run only passes when both sides agree.
@@ -43,6 +44,8 @@ struct PlayOptions {
   std::string reportServer;  // empty: the started server's, or derived from gameServer
   LocalServerStarter startServer;  // used only when gameServer is empty
   std::string dataDir;       // empty: LUNAVEO_DATA or a fresh temporary folder
+  // Log in as a guest instead of through WeChat on the splash.
+  bool guest = false;
   // Virtual seconds a level may take before the run gives up on it as stuck.
   double maxLevelSeconds = 900.0;
   // Virtual seconds the start-up (login and configuration) may take.

@@ -1,56 +1,59 @@
 #include "client/startup/ranger_app_log_sdk.h"
 
-#include "client/net/wire/deployment_settings.h"
+#include "client/startup/device_risk.h"
 #include "engine/core/log.h"
-
-#include <nlohmann/json.hpp>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
+#include "engine/core/main_thread.h"
+#include "engine/platform/analytics_sdk.h"
+#include "engine/platform/native_bridge.h"
+#include "engine/platform/native_part.h"
 
 namespace {
 
-std::string sLogPath;
+using engine::NativeBridge;
+using engine::NativePart;
+
+void StartDeviceRisk() {
+  DeviceRisk::InitAliyunDevice();
+  DeviceRisk::InitShuzilm();
+  DeviceRisk::InitTongdun();
+}
 
 }  // namespace
 
-void RangerAppLogSdk::Init() {}
+void RangerAppLogSdk::Init() {
+  try {
+    if (NativeBridge::CallStatic(NativePart::kPermissionClass, "checkAppPermission", {kPhoneState}).AsBool()) {
+      StartDeviceRisk();
+      return;
+    }
+    auto listener = std::make_shared<engine::FunctionProxy>("com.vorn.sdk.rangersapplog.PermissionRequestListener");
+    listener->On("onResult", [](const engine::NativeArgs&) {
+      engine::MainThread::Post([] {
+        try {
+          NativeBridge::CallStatic(NativePart::kRangersApplicationClass, "initRangersAppLog", {true});
+        } catch (const engine::NativeBridgeError& e) {
+          engine::Log::Warning("analytics: not started: {}", e.what());
+        }
+        StartDeviceRisk();
+      });
+      return engine::NativeValue();
+    });
+    NativeBridge::CallStatic(NativePart::kPermissionClass, "requestPermission", {kPhoneState, listener});
+  } catch (const engine::NativeBridgeError& e) {
+    engine::Log::Warning("analytics: permission question failed: {}", e.what());
+  }
+}
 
 void RangerAppLogSdk::TrackEvent(const std::string& name) {
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
-  const std::string path = LogPath();
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  std::ofstream out(path, std::ios::app);
-  if (!out) {
-    engine::Log::Warning("analytics: cannot append to the event log; event {} lost", name);
-    return;
+  try {
+    NativeBridge::CallStatic(NativePart::kAppLogClass, "onEventV3", {name});
+  } catch (const engine::NativeBridgeError& e) {
+    engine::Log::Warning("analytics: event {} lost: {}", name, e.what());
   }
-  nlohmann::json line;
-  line["time"] = now;
-  line["name"] = name;
-  out << line.dump() << '\n';
-  engine::Log::Debug("analytics: {}", name);
 }
 
-void RangerAppLogSdk::SetLogPath(std::string path) { sLogPath = std::move(path); }
+void RangerAppLogSdk::SetLogPath(std::string path) { engine::AnalyticsSdk::SetLogPath(std::move(path)); }
 
-std::string RangerAppLogSdk::LogPath() {
-  if (!sLogPath.empty()) return sLogPath;
-  return (std::filesystem::path(wire::DeploymentSettings::Current().dataDir) / kLogFileName).string();
-}
+std::string RangerAppLogSdk::LogPath() { return engine::AnalyticsSdk::LogPath(); }
 
-std::vector<std::pair<long long, std::string>> RangerAppLogSdk::ReadLog() {
-  std::vector<std::pair<long long, std::string>> events;
-  std::ifstream in(LogPath());
-  std::string text;
-  while (std::getline(in, text)) {
-    auto line = nlohmann::json::parse(text, nullptr, false);
-    if (line.is_discarded() || !line.contains("time") || !line.contains("name")) continue;
-    events.emplace_back(line["time"].get<long long>(), line["name"].get<std::string>());
-  }
-  return events;
-}
+std::vector<std::pair<long long, std::string>> RangerAppLogSdk::ReadLog() { return engine::AnalyticsSdk::ReadLog(); }

@@ -1,30 +1,30 @@
 #include "client/startup/utils.h"
 
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/platform/native_bridge.h"
+#include "engine/platform/native_part.h"
 #include "engine/storage/key_value_store.h"
 
 #include <nlohmann/json.hpp>
 
 #include <sys/utsname.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
 
 namespace {
 
-constexpr const char* kUdidKey = "player_udid";
-// The desktop build's identity; a phone build reads these from its package.
-constexpr const char* kBundleId = "com.lunaveo.slice";
-constexpr int32_t kVersionCode = 1;
-constexpr const char* kVersionName = "1.0.0";
+using engine::NativeBridge;
+using engine::NativePart;
 
+int32_t sVersionCode = 0;
+std::optional<std::string> sVersionName;
 std::optional<std::string> sTimeZone;
 std::optional<std::string> sLanguage;
 std::optional<std::string> sDeviceInfo;
+std::optional<std::string> oaid;  // none: the lookup has not been started
 
 std::string NewGuid() {
   std::random_device device;
@@ -34,61 +34,78 @@ std::string NewGuid() {
   for (int i = 0; i < 32; ++i) {
     if (i == 8 || i == 12 || i == 16 || i == 20) out.push_back('-');
     int v = nibble(device);
-    if (i == 12) v = 4;                 // version 4: random
-    if (i == 16) v = 8 + (v & 3);       // RFC 4122 variant
+    if (i == 12) v = 4;            // version 4: random
+    if (i == 16) v = 8 + (v & 3);  // RFC 4122 variant
     out.push_back(kHex[v]);
   }
   return out;
 }
 
-std::string ZoneFromHost() {
-  if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
-    std::string zone = tz;
-    if (zone.front() == ':') zone.erase(0, 1);
-    if (!zone.empty()) return zone;
-  }
-  std::ifstream file("/etc/timezone");
-  std::string zone;
-  if (file && std::getline(file, zone) && !zone.empty()) return zone;
-  std::error_code ec;
-  const auto target = std::filesystem::read_symlink("/etc/localtime", ec);
-  if (!ec) {
-    const std::string text = target.string();
-    const auto at = text.find("zoneinfo/");
-    if (at != std::string::npos) return text.substr(at + 9);
-  }
-  return "Asia/Shanghai";
+engine::NativeObjectPtr Activity() {
+  return NativeBridge::GetStatic(NativeBridge::kPlayerClass, "currentActivity").AsObject();
 }
 
-std::string LanguageFromHost() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    std::string locale = value;  // e.g. zh_CN.UTF-8
-    locale = locale.substr(0, locale.find_first_of(".@"));
-    if (locale == "C" || locale == "POSIX" || locale.empty()) continue;
-    for (char& c : locale) {
-      if (c == '_') c = '-';
-    }
-    if (locale.find('-') == std::string::npos) locale += "-";
-    return locale;
+engine::NativeObjectPtr PackageInfo() {
+  auto pm = NativeBridge::Call(Activity(), "getPackageManager").AsObject();
+  return NativeBridge::Call(pm, "getPackageInfo", {Utils::GetBundleId(), 0}).AsObject();
+}
+
+// A text from the native Utils class; empty when the native part cannot answer.
+std::string NativeText(const char* method) {
+  try {
+    auto value = NativeBridge::CallStatic(NativePart::kUtilsClass, method);
+    return value.IsNull() ? "" : value.AsString();
+  } catch (const engine::NativeBridgeError& e) {
+    engine::Log::Warning("device: {} failed: {}", method, e.what());
+    return "";
   }
-  return "zh-CN";  // the game's players
+}
+
+void CallNative(const char* method, const engine::NativeArgs& args) {
+  try {
+    NativeBridge::CallStatic(NativePart::kUtilsClass, method, args);
+  } catch (const engine::NativeBridgeError& e) {
+    engine::Log::Warning("device: {} failed: {}", method, e.what());
+  }
 }
 
 }  // namespace
 
+bool Utils::App_Vibrate = false;
+
 void Utils::Init() { (void)GetUserAgent(); }
 
-std::string Utils::GetUserAgent() {
-  return std::string("Lunaveo/") + kVersionName + " (Desktop)";
+std::string Utils::GetUserAgent() { return NativeText("getUserAgent"); }
+
+std::string Utils::GetBundleId() {
+  try {
+    return NativeBridge::Call(Activity(), "getPackageName").AsString();
+  } catch (const engine::NativeBridgeError& e) {
+    engine::Log::Warning("device: package name unknown: {}", e.what());
+    return "";
+  }
 }
 
-std::string Utils::GetBundleId() { return kBundleId; }
+int32_t Utils::GetVersionCode() {
+  if (sVersionCode != 0) return sVersionCode;
+  try {
+    sVersionCode = static_cast<int32_t>(NativeBridge::Get(PackageInfo(), "versionCode").AsInt());
+  } catch (const engine::NativeBridgeError& e) {
+    engine::Log::Warning("device: version code unknown: {}", e.what());
+  }
+  return sVersionCode;
+}
 
-int32_t Utils::GetVersionCode() { return kVersionCode; }
-
-std::string Utils::GetVersionName() { return kVersionName; }
+std::string Utils::GetVersionName() {
+  if (sVersionName) return *sVersionName;
+  try {
+    sVersionName = NativeBridge::Get(PackageInfo(), "versionName").AsString();
+  } catch (const engine::NativeBridgeError& e) {
+    engine::Log::Warning("device: version name unknown: {}", e.what());
+    return "";
+  }
+  return *sVersionName;
+}
 
 std::string Utils::GetUUID() {
   auto& store = engine::KeyValueStore::Instance();
@@ -100,39 +117,91 @@ std::string Utils::GetUUID() {
 }
 
 std::string Utils::GetTimeZone() {
-  if (!sTimeZone) sTimeZone = ZoneFromHost();
+  if (sTimeZone) return *sTimeZone;
+  try {
+    auto zone = NativeBridge::CallStatic(NativePart::kTimeZoneClass, "getDefault").AsObject();
+    sTimeZone = NativeBridge::Call(zone, "getID").AsString();
+  } catch (const engine::NativeBridgeError& e) {
+    engine::Log::Warning("device: time zone unknown: {}", e.what());
+    sTimeZone = "";
+  }
   return *sTimeZone;
 }
 
 std::string Utils::GetLanguage() {
-  if (!sLanguage) sLanguage = LanguageFromHost();
+  if (sLanguage) return *sLanguage;
+  try {
+    auto resources = NativeBridge::Call(Activity(), "getResources").AsObject();
+    auto configuration = NativeBridge::Call(resources, "getConfiguration").AsObject();
+    const int64_t sdk = NativeBridge::GetStatic(NativePart::kBuildVersionClass, "SDK_INT").AsInt();
+    engine::NativeObjectPtr locale =
+        sdk > 23 ? NativeBridge::Call(NativeBridge::Call(configuration, "getLocales").AsObject(), "get", {0}).AsObject()
+                 : NativeBridge::Get(configuration, "locale").AsObject();
+    sLanguage = NativeBridge::Call(locale, "getLanguage").AsString() + "-" +
+                NativeBridge::Call(locale, "getCountry").AsString();
+  } catch (const engine::NativeBridgeError& e) {
+    engine::Log::Warning("device: language unknown: {}", e.what());
+    sLanguage = "";
+  }
   return *sLanguage;
 }
 
 std::string Utils::GetDeviceInfo() {
   if (sDeviceInfo) return *sDeviceInfo;
   utsname host{};
-  std::string os = "Linux", name = "desktop";
+  std::string os = "Linux", name = "desktop", model = "Desktop";
   if (uname(&host) == 0) {
     os = std::string(host.sysname) + " " + host.release;
     name = host.nodename;
+    model = host.machine;
   }
   nlohmann::ordered_json info;
   info["os"] = os;
   info["name"] = name;
-  info["model"] = "Desktop";
+  info["model"] = model;
   info["ua"] = GetUserAgent();
   sDeviceInfo = info.dump();
   return *sDeviceInfo;
 }
 
-std::string Utils::GetOaid() { return ""; }
-std::string Utils::GetMacAddress() { return ""; }
-std::string Utils::GetImei() { return ""; }
-std::string Utils::GetAndroidId() { return ""; }
+std::string Utils::GetOaid() {
+  if (oaid) return *oaid;
+  oaid = "";
+  auto listener = std::make_shared<engine::FunctionProxy>("com.vorn.sdk.oaid.IdentifierListener");
+  listener->On("onGetIdentifier", [](const engine::NativeArgs& args) {
+    const std::string value = (!args.empty() && !args[0].IsNull()) ? args[0].AsString() : "";
+    engine::MainThread::Post([value] { oaid = value; });
+    return engine::NativeValue();
+  });
+  try {
+    NativeBridge::CallStatic(NativePart::kOaidClass, "getOaid", {listener});
+  } catch (const engine::NativeBridgeError& e) {
+    engine::Log::Warning("device: no OAID lookup: {}", e.what());
+  }
+  return *oaid;
+}
+
+std::string Utils::GetMacAddress() { return NativeText("getDeviceMac"); }
+std::string Utils::GetImei() { return NativeText("getImei"); }
+std::string Utils::GetAndroidId() { return NativeText("getAndroidId"); }
+
+void Utils::BigVibrate() {
+  if (!App_Vibrate) return;
+  CallNative("vibrate", {20, 1});
+}
+
+std::string Utils::Email() {
+  const char* v = std::getenv("LUNAVEO_SUPPORT_EMAIL");
+  return v ? v : "";
+}
+
+void Utils::ContaceUs(const std::string& param) { CallNative("contactUs", {Email(), param}); }
 
 void Utils::ResetForTests() {
+  sVersionCode = 0;
+  sVersionName.reset();
   sTimeZone.reset();
   sLanguage.reset();
   sDeviceInfo.reset();
+  oaid.reset();
 }

@@ -1,8 +1,9 @@
-// Utils: the device facts and identifiers the client sends with its requests.
+// Utils: the device facts and identifiers the client sends with its requests, read through
+// the native bridge (the desktop and headless native parts answer them on a computer).
 //
-// On a phone these come from the app's native part; this desktop build answers them from the
-// host (time zone, locale, host name) and keeps the device id in the key-value store, so a
-// desktop player keeps one identity across runs just as a phone does.
+// Each value is computed once and kept for the run; only the device id is persisted, under
+// "player_udid". Bridge failures are caught: the lookup answers none (or 0), and the version
+// lookups are tried again on the next call while still unset.
 #pragma once
 
 #include <cstdint>
@@ -10,28 +11,38 @@
 
 class Utils {
  public:
+  static constexpr const char* kUdidKey = "player_udid";
+
   // Reads the user agent once, as the phone build primes its native lookups.
   static void Init();
+  // Not kept: asked of the native part at each call.
   static std::string GetUserAgent();
-  // The app's package identifier and version, the same on every run.
   static std::string GetBundleId();
+  // 0 while the package manager cannot answer.
   static int32_t GetVersionCode();
   static std::string GetVersionName();
   // The device id under "player_udid": created once as a random lowercase 8-4-4-4-12 GUID.
   static std::string GetUUID();
   static std::string GetIDFA() { return GetUUID(); }
   static std::string GetAppFlyerID() { return GetUUID(); }
-  // An IANA zone id such as Asia/Shanghai.
+  // An IANA zone id such as Asia/Shanghai; empty on failure.
   static std::string GetTimeZone();
-  // Language and country such as zh-CN.
+  // Language and country such as zh-CN; empty on failure.
   static std::string GetLanguage();
   // {"os":...,"name":...,"model":...,"ua":...}, built once.
   static std::string GetDeviceInfo();
-  // Desktops have no OAID, MAC the game may read, IMEI or Android id: all answer empty.
+  // The first call starts the native lookup; until it answers the OAID is the empty text.
   static std::string GetOaid();
   static std::string GetMacAddress();
   static std::string GetImei();
   static std::string GetAndroidId();
+  // The slot machine's vibration, only while App_Vibrate is on (nothing turns it on).
+  static void BigVibrate();
+  static void ContaceUs(const std::string& param);
+
+  static bool App_Vibrate;
+  // The support e-mail address: a deployment setting (LUNAVEO_SUPPORT_EMAIL).
+  static std::string Email();
 
   // Forget the values kept for the run (tests; a new data folder).
   static void ResetForTests();

@@ -19,6 +19,8 @@ class Topbar : public engine::Behaviour<Topbar> {
  public:
   // The counter shows at most this many cuts.
   static constexpr int32_t kMaxShownHits = 999;
+  // The HUD's first show after a start-up; the restart sets it again.
+  static inline bool first = true;
 
   void Start() override;
   void OnCloned(const engine::CloneMap& map) override;

@@ -7,6 +7,7 @@ namespace engine {
 namespace {
 double gWorth = 0;
 int gUpdates = 0;
+int gConversionRequests = 0;
 }  // namespace
 
 void AttributionSdk::TrackWorth(double worth) {
@@ -18,5 +19,9 @@ void AttributionSdk::TrackWorth(double worth) {
 double AttributionSdk::worth() { return gWorth; }
 
 int AttributionSdk::updates() { return gUpdates; }
+
+void AttributionSdk::RequestConversionData() { ++gConversionRequests; }
+
+int AttributionSdk::conversionRequests() { return gConversionRequests; }
 
 }  // namespace engine

@@ -7,6 +7,10 @@ namespace engine {
 class AttributionSdk {
  public:
   static void TrackWorth(double worth);
+  // The install's conversion data is asked for after each login; the stand-in has none to
+  // give and only counts the questions.
+  static void RequestConversionData();
+  static int conversionRequests();
   static double worth();
   static int updates();
 };

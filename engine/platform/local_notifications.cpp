@@ -20,7 +20,6 @@ struct Service {
   std::vector<NotificationChannel> channels;
   std::vector<ScheduledNotification> scheduled;
   std::function<void(const ScheduledNotification&)> handler;
-  bool desktop = false;
   bool stopping = false;
   std::thread timer;
 
@@ -164,7 +163,6 @@ void LocalNotifications::CancelAll() {
 void LocalNotifications::UseDesktopService(bool on) {
   Service& s = TheService();
   std::lock_guard lock(s.mutex);
-  s.desktop = on;
   if (on && !s.timer.joinable()) s.timer = std::thread(TimerLoop);
 }
 

@@ -29,7 +29,7 @@ struct LocalNotification {
   std::string largeIcon;
   std::string group;
   std::chrono::system_clock::time_point fireTime;
-  std::optional<std::chrono::seconds> repeatInterval;
+  std::optional<std::chrono::milliseconds> repeatInterval;
 };
 
 struct ScheduledNotification {
@@ -50,7 +50,8 @@ class LocalNotifications {
   static std::vector<ScheduledNotification> scheduled();
   static void CancelAll();
 
-  // Delivers through the desktop's notification service from now on (the desktop build).
+  // Delivers through the desktop's notification service from now on (the desktop build);
+  // once on, the service stays on for the process.
   static void UseDesktopService(bool on);
   // Shows a notification at once through the desktop's service, or logs it; true when shown.
   static bool ShowNow(const std::string& title, const std::string& text);

@@ -5,6 +5,7 @@
 #include "engine/platform/native_part.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <deque>
 #include <map>
@@ -16,6 +17,7 @@ namespace {
 
 struct BridgeState {
   std::shared_ptr<NativePart> part;
+  std::atomic<bool> recording{false};  // read by callbacks on the worker thread
   std::map<std::string, std::shared_ptr<NativeObject>> classes;
   std::mutex logMutex;  // proxies are called back on the worker thread
   std::deque<NativeCall> log;
@@ -32,7 +34,7 @@ void EnsurePart() {
 
 void Record(const std::string& cls, const std::string& method, const NativeArgs& args, bool callback) {
   BridgeState& s = State();
-  if (!s.part || !s.part->RecordsCalls()) return;
+  if (!s.recording) return;
   NativeCall call{cls, method, {}, callback};
   call.args.reserve(args.size());
   for (const auto& a : args) call.args.push_back(a.Describe());
@@ -54,6 +56,7 @@ void NativeBridge::Install(std::shared_ptr<NativePart> part) {
   BridgeState& s = State();
   s.classes.clear();
   s.part = std::move(part);
+  s.recording = s.part && s.part->RecordsCalls();
   {
     std::lock_guard lock(s.logMutex);
     s.log.clear();

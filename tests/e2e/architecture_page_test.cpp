@@ -1,10 +1,14 @@
-// The architecture page's map of folders stays current: every module folder of the source
-// tree (a folder with a CMakeLists.txt under engine/, client/, server/ or tools/) is named.
+// The pages a newcomer reads first stay current: the architecture page names every module
+// folder of the source tree (a folder with a CMakeLists.txt under engine/, client/, server/
+// or tools/), and the README names every setting the programs read.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -52,6 +56,32 @@ TEST(ArchitecturePage, NamesEveryModuleFolder) {
       const std::string folder = std::filesystem::relative(entry.path().parent_path(), source).string();
       EXPECT_TRUE(documented.count(folder)) << folder << " is a module but not on the architecture page";
     }
+  }
+}
+
+// Every "LUNAVEO_..." name the programs' sources quote is a setting they read from the
+// environment; the README's settings table must list it.
+TEST(Readme, NamesEverySettingTheProgramsRead) {
+  const char* root = std::getenv("LUNAVEO_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  const std::filesystem::path source(root);
+  std::ifstream readmeFile(source / "README.md");
+  const std::string readme((std::istreambuf_iterator<char>(readmeFile)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(readme.empty());
+  const std::regex quoted(R"re("(LUNAVEO_[A-Z0-9_]+)")re");
+  std::set<std::string> names;
+  for (const char* top : {"engine", "client", "server", "tools"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(source / top)) {
+      const auto ext = entry.path().extension();
+      if (ext != ".cpp" && ext != ".h") continue;
+      std::ifstream file(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it) names.insert((*it)[1]);
+    }
+  }
+  EXPECT_GT(names.size(), 10u) << "the scan found almost no settings; is the source folder right?";
+  for (const std::string& name : names) {
+    EXPECT_NE(readme.find("`" + name + "`"), std::string::npos) << name << " is read but not in the README";
   }
 }
 

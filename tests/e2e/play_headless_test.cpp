@@ -2,7 +2,6 @@
 // server, logs in over HTTP on 127.0.0.1, plays three levels with the bot and compares the
 // server's balance and level with the client's mirror.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <array>
 #include <cstdio>
@@ -11,7 +10,11 @@
 #include <regex>
 #include <string>
 #include <sys/wait.h>
+#include <fstream>
+#include <map>
 #include <vector>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -39,33 +42,28 @@ std::filesystem::path FreshFolder() {
   return dir;
 }
 
-struct LedgerTotals {
-  long long sum = 0;
-  long long rows = 0;
-};
-
-// The server's ledger rows for red packets cut (rows that paid more than nothing).
-LedgerTotals CutPayments(const std::filesystem::path& database) {
-  LedgerTotals totals;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << "cannot open " << database << ": " << sqlite3_errmsg(db);
-    sqlite3_close(db);
-    return totals;
+// Rows of one query on the embedded server's database, each as its columns' texts.
+std::vector<std::vector<std::string>> Query(const std::filesystem::path& db, const char* sql) {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3* handle = nullptr;
+  if (sqlite3_open_v2(db.string().c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(handle);
+    return rows;
   }
-  sqlite3_stmt* s = nullptr;
-  const char* sql =
-      "SELECT COALESCE(SUM(amount), 0), COUNT(*) FROM ledger "
-      "WHERE reason IN ('cut_rp_normal', 'cut_rp_large') AND amount > 0";
-  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
-    totals.sum = sqlite3_column_int64(s, 0);
-    totals.rows = sqlite3_column_int64(s, 1);
-  } else {
-    ADD_FAILURE() << "ledger query failed: " << sqlite3_errmsg(db);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const auto* text = sqlite3_column_text(statement, i);
+        row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+      }
+      rows.push_back(std::move(row));
+    }
   }
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-  return totals;
+  sqlite3_finalize(statement);
+  sqlite3_close(handle);
+  return rows;
 }
 
 TEST(PlayHeadless, ThreeLevelsAgainstTheEmbeddedServerEndWithServerAndMirrorEqual) {
@@ -102,9 +100,13 @@ TEST(PlayHeadless, ThreeLevelsAgainstTheEmbeddedServerEndWithServerAndMirrorEqua
   std::smatch credited;
   ASSERT_TRUE(std::regex_search(run.output, credited, std::regex(R"(client payments: cuts (-?\d+), videos (-?\d+))")))
       << run.output;
-  const LedgerTotals paid = CutPayments(data / "server" / "lunaveo-server.db");
-  EXPECT_EQ(std::stoll(credited[1]), paid.sum);
-  EXPECT_GT(paid.rows, 0) << "no red packet was cut in three levels:\n" << run.output;
+  // The server's ledger rows for red packets cut (those that paid more than nothing).
+  const auto paid = Query(data / "server" / "lunaveo-server.db",
+                          "SELECT COALESCE(SUM(amount), 0), COUNT(*) FROM ledger "
+                          "WHERE reason IN ('cut_rp_normal', 'cut_rp_large') AND amount > 0");
+  ASSERT_EQ(paid.size(), 1u);
+  EXPECT_EQ(std::stoll(credited[1]), std::stoll(paid[0][0]));
+  EXPECT_GT(std::stoll(paid[0][1]), 0) << "no red packet was cut in three levels:\n" << run.output;
 
   std::filesystem::remove_all(data);
 }
@@ -144,6 +146,46 @@ TEST(PlayHeadless, TheSameSeedPrintsTheSameLines) {
   // Every line is the game's own: no log line a player would read as a fault.
   EXPECT_EQ(first.output.find("warning"), std::string::npos) << first.output;
   EXPECT_EQ(first.output.find("error"), std::string::npos) << first.output;
+}
+
+std::map<std::string, int> ReportCounts(const std::filesystem::path& data) {
+  std::map<std::string, int> counts;
+  for (const auto& row : Query(data / "server" / "lunaveo-server.db", "SELECT kind, COUNT(*) FROM reports GROUP BY kind")) {
+    counts[row[0]] = std::stoi(row[1]);
+  }
+  return counts;
+}
+
+// The server's players after a run on a fresh data folder, as (WeChat id, device id).
+std::vector<std::vector<std::string>> PlayersAfter(const std::string& args, const std::filesystem::path& data) {
+  const CommandRun run = RunLunaveo(args + " --data " + data.string());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  return Query(data / "server" / "lunaveo-server.db", "SELECT IFNULL(wechat_id, ''), IFNULL(udid, '') FROM players");
+}
+
+TEST(PlayHeadless, AFreshInstallGoesThroughTheSplashAndTheWeChatLoginAndReports) {
+  const auto data = FreshFolder();
+  const auto players = PlayersAfter("play --headless --levels 3 --seed 5", data);
+  ASSERT_EQ(players.size(), 1u);
+  EXPECT_FALSE(players[0][0].empty()) << "the player did not log in through WeChat";
+  const auto reports = ReportCounts(data);
+  // Device and login once before the login (user 0) and once after it; the three A/B groups.
+  EXPECT_EQ(reports.count("device") ? reports.at("device") : 0, 2);
+  EXPECT_EQ(reports.count("login") ? reports.at("login") : 0, 2);
+  EXPECT_EQ(reports.count("ab_test") ? reports.at("ab_test") : 0, 3);
+  std::ifstream events(data / "events.log");
+  const std::string log((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("\"Game_enter\""), std::string::npos) << log;
+  std::filesystem::remove_all(data);
+}
+
+TEST(PlayHeadless, GuestFlagKeepsTheGuestLogin) {
+  const auto data = FreshFolder();
+  const auto players = PlayersAfter("play --headless --levels 1 --seed 5 --guest", data);
+  ASSERT_EQ(players.size(), 1u);
+  EXPECT_TRUE(players[0][0].empty());
+  EXPECT_FALSE(players[0][1].empty());
+  std::filesystem::remove_all(data);
 }
 
 TEST(PlayHeadless, RefusesBadLevelCountsWindowSizesAndUnpairedScreenshots) {

@@ -7,6 +7,7 @@ namespace server::testing {
 namespace {
 
 TEST_F(ServerTest, HealthzAnswersReadsOnlyAndMetricsStayOffTheGamePort) {
+  ASSERT_EQ(NewClient("device-rows")->GuestLogin().code(), 0);
   httplib::Client game("127.0.0.1", server_->port());
   httplib::Client metrics("127.0.0.1", server_->metricsPort());
   ASSERT_NE(server_->metricsPort(), server_->port());
@@ -47,6 +48,7 @@ TEST_F(ServerTest, HealthzAnswersReadsOnlyAndMetricsStayOffTheGamePort) {
             std::string::npos)
       << text->body;
   EXPECT_NE(text->body.find("lunaveo_http_connections_open "), std::string::npos);
+  EXPECT_NE(text->body.find("lunaveo_store_rows{table=\"tokens\"} 1\n"), std::string::npos);
   auto elsewhere = metrics.Get("/healthz");
   ASSERT_TRUE(elsewhere);
   EXPECT_EQ(elsewhere->status, 404);

@@ -120,7 +120,8 @@ FaultyRunResult RunThroughFaults(const FaultyRunOptions& options) {
   const std::string serverData = root + "/server";
   std::filesystem::create_directories(serverData);
   {
-    ServerProcess server(options.serverBinary, serverData);
+    // The client logs in through the simulated WeChat SDK, whose codes are development codes.
+    ServerProcess server(options.serverBinary, serverData, {"--development-wechat"});
     const int port = server.Start();
     if (port > 0) {
       FaultProxy proxy(port, options.plan, [&server]() { return server.Restart(); });

@@ -1,6 +1,6 @@
 // lunaveo: the game client's command line.
 //
-//   lunaveo play --headless --levels N [--seed N] [--server URL] [--report-server URL]
+//   lunaveo play --headless --levels N [--seed N] [--server URL] [--report-server URL] [--guest]
 //   lunaveo play [--size WxH] [--bot] [--screenshot FILE --screenshot-frame N]... [--frames N]
 //
 // Without --server (or LUNAVEO_GAME_SERVER) the reference servers run in-process on a
@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
   play->add_option("--report-server", options.reportServer,
                    "report server base address ending in \"/\" (default: LUNAVEO_REPORT_SERVER, else the game "
                    "server's address + report/)");
+  play->add_flag("--guest", options.guest, "log in as a guest instead of through WeChat");
   play->add_option("--data", options.dataDir, "data folder (default: LUNAVEO_DATA or a temporary one)");
   play->add_option("--max-level-seconds", options.maxLevelSeconds, "virtual seconds before a level counts as stuck")
       ->check(CLI::PositiveNumber);

@@ -29,6 +29,10 @@
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/http/http_client.h"
+#include "engine/platform/desktop_native_part.h"
+#include "engine/platform/local_notifications.h"
+#include "engine/platform/native_bridge.h"
+#include "engine/platform/wechat_auth_dialog.h"
 #include "engine/render/game_window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/render_system.h"
@@ -142,25 +146,25 @@ int RunWindow(const WindowPlayOptions& options) {
       if (auto audio = engine::CreateSdlAudioBackend()) engine::AudioBackend::Install(std::move(audio));
       LunaveoApp::Initialise(dataDir);
 
-      std::string failure;
-      StartupController::SetFailureListener([&failure](const std::string& why) { failure = why; });
+      // A desktop: its own native part, notifications through the desktop's service, and
+      // the WeChat authorization asked in a dialog unless the bot plays.
+      engine::NativeBridge::Install(std::make_shared<engine::DesktopNativePart>());
+      engine::LocalNotifications::UseDesktopService(true);
       if (options.bot) {
         engine::GameObject* demo = engine::GameObject::Create("BotDemo");
         engine::DontDestroyOnLoad(demo);
         auto* bot = demo->AddComponent<HeadlessBot>();
         bot->seed = options.play.seed.value_or(std::random_device{}());
+        bot->BeginStartup();
         demo->AddComponent<DemoDriver>()->bot = engine::Ref<HeadlessBot>(bot);
+      } else {
+        engine::wechat::WXApi::SetPrompt(engine::wechat::AuthorizationDialog::Prompt("Lunaveo"));
       }
       engine::SceneManager::LoadScene(SplashScene::kName);
 
       int64_t frame = 0;
       auto frameStart = std::chrono::steady_clock::now();
       while (window->PumpEvents(engine)) {
-        if (!failure.empty()) {
-          std::fprintf(stderr, "lunaveo: %s\n", failure.c_str());
-          exitCode = 1;
-          break;
-        }
         if (scripted) {
           // Give the loopback server a moment while a request is out, as the headless run does.
           if (engine::HttpClient::Instance().Pending() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -192,7 +196,7 @@ int RunWindow(const WindowPlayOptions& options) {
       }
       std::fflush(stdout);
       engine::HttpClient::Instance().CancelAll();
-      StartupController::SetFailureListener(nullptr);
+      engine::wechat::WXApi::SetPrompt(nullptr);
       engine::AudioBackend::Install(nullptr);
     }
   }

@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
+#include "engine/platform/platform_settings.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tweens.h"
 
@@ -39,10 +40,14 @@ class StartupTest : public ::testing::Test {
     auto settings = wire::DeploymentSettings::Defaults();
     settings.dataDir = dir.string();
     wire::DeploymentSettings::SetCurrent(settings);
+    engine::PlatformSettings platform;
+    platform.dataDir = dir.string();
+    engine::PlatformSettings::SetCurrent(platform);
     LocalPlayer::Clear();
   }
   void TearDown() override {
     wire::DeploymentSettings::SetCurrent(wire::DeploymentSettings::Defaults());
+    engine::PlatformSettings::SetCurrent(engine::PlatformSettings());
     engine::SceneManager::ClearRegisteredScenes();
     Messenger::UnRegisterAll();
     LocalPlayer::Clear();
@@ -116,8 +121,6 @@ TEST_F(StartupTest, DeviceFactsHaveTheirShapes) {
 }
 
 TEST_F(StartupTest, TrackedEventsLandInTheDataFolderLogWithTheirTime) {
-  SdkManager::Init();
-  SdkManager::Init();
   const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();

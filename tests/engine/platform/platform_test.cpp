@@ -254,3 +254,132 @@ TEST_F(PlatformTest, NotificationsNeedTheirChannelAndAreReplacedById) {
 }
 
 }  // namespace
+
+#include "engine/core/transform.h"
+#include "engine/input/input_injector.h"
+#include "engine/platform/wechat_auth_dialog.h"
+#include "engine/ui/rect_transform.h"
+
+namespace {
+
+TEST_F(PlatformTest, AuthorizationDialogAnswersOnceWithThePlayersChoice) {
+  for (auto [button, expected] : {std::pair{"Card/Accept", engine::WeChatAnswer::Accept},
+                                  std::pair{"Card/Refuse", engine::WeChatAnswer::Refuse}}) {
+    std::vector<engine::WeChatAnswer> answers;
+    engine::GameObject* page =
+        engine::wechat::AuthorizationDialog::Open("Lunaveo", [&](engine::WeChatAnswer a) { answers.push_back(a); });
+    ASSERT_NE(page, nullptr);
+    engine.StepFor(0.1);
+    auto* rect = page->transform()->Find(button)->gameObject()->GetComponent<engine::RectTransform>();
+    const auto c = rect->GetWorldCorners();
+    const glm::vec2 at((c[0] + c[2]) * 0.5f);
+    for (int tap = 0; tap < 2; ++tap) {  // a second tap finds the page gone
+      engine::InputInjector::Move(at);
+      engine::InputInjector::Press(at);
+      engine.Step();
+      engine::InputInjector::Release(at);
+      engine.Step();
+    }
+    ASSERT_EQ(answers.size(), 1u) << button;
+    EXPECT_EQ(answers[0], expected) << button;
+  }
+}
+
+}  // namespace
+
+#include "engine/platform/crash_reporter.h"
+#include "engine/platform/desktop_native_part.h"
+#include "engine/platform/push_sdk.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+TEST_F(PlatformTest, PushRegistrationGivesATokenLaterAndOnlyWithAnAppId) {
+  engine::PushSdk::Init("");
+  StepUntil([] { return false; }, 1);
+  EXPECT_EQ(engine::PushSdk::token(), "");
+  engine::PushSdk::Init("push-app");
+  EXPECT_EQ(engine::PushSdk::token(), "");  // registration takes a moment
+  ASSERT_TRUE(StepUntil([] { return !engine::PushSdk::token().empty(); }));
+  EXPECT_EQ(engine::PushSdk::token().size(), 32u);
+}
+
+TEST_F(PlatformTest, CrashReportNamesTheAppAndTheLoggedInUser) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lunaveo_crash_" + std::to_string(::getpid()));
+  engine::PlatformSettings s;
+  s.dataDir = dir.string();
+  Install(s);
+  EXPECT_FALSE(engine::CrashReporter::Init("not-an-id", false));
+  ASSERT_TRUE(engine::CrashReporter::Init("6c756e6176", false));
+  engine::CrashReporter::SetUserId("42");
+  const std::string path = engine::CrashReporter::Report("uncaught exception: boom");
+  ASSERT_FALSE(path.empty());
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("app 6c756e6176"), std::string::npos) << text;
+  EXPECT_NE(text.find("user 42"), std::string::npos) << text;
+  EXPECT_NE(text.find("boom"), std::string::npos) << text;
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(PlatformTest, DesktopLocaleComesFromTheHostSettings) {
+  struct Case {
+    const char* lcAll;
+    const char* lang;
+    const char* locale;
+  } cases[] = {{"", "zh_CN.UTF-8", "zh-CN"}, {"en_GB.UTF-8@euro", "zh_CN.UTF-8", "en-GB"},
+               {"C", "de_DE.UTF-8", "de-DE"}, {"", "", "zh-CN"}};
+  const char* savedAll = std::getenv("LC_ALL");
+  const char* savedMessages = std::getenv("LC_MESSAGES");
+  const char* savedLang = std::getenv("LANG");
+  const std::string all = savedAll ? savedAll : "", messages = savedMessages ? savedMessages : "",
+                    lang = savedLang ? savedLang : "";
+  unsetenv("LC_MESSAGES");
+  for (const auto& c : cases) {
+    setenv("LC_ALL", c.lcAll, 1);
+    setenv("LANG", c.lang, 1);
+    EXPECT_EQ(engine::DesktopNativePart::HostLocale(), c.locale) << c.lcAll << " / " << c.lang;
+  }
+  auto restore = [](const char* name, const std::string& value, bool had) {
+    if (had) setenv(name, value.c_str(), 1);
+    else unsetenv(name);
+  };
+  restore("LC_ALL", all, savedAll != nullptr);
+  restore("LC_MESSAGES", messages, savedMessages != nullptr);
+  restore("LANG", lang, savedLang != nullptr);
+}
+
+}  // namespace
+
+#include <atomic>
+
+namespace {
+
+TEST_F(PlatformTest, DesktopServiceDeliversDueNotificationsAndRepeatsThem) {
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string savedBus = bus ? bus : "";
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");  // no desktop service: delivered to the log and the handler
+  auto heard = std::make_shared<std::atomic<int>>(0);
+  engine::LocalNotifications::SetReceivedHandler([heard](const engine::ScheduledNotification& n) {
+    if (n.id == 31) ++*heard;
+  });
+  engine::LocalNotifications::RegisterChannel({"c", "C", "d", 4});
+  engine::LocalNotification n;
+  n.title = "t";
+  n.fireTime = std::chrono::system_clock::now() + std::chrono::milliseconds(30);
+  n.repeatInterval = std::chrono::milliseconds(60);
+  engine::LocalNotifications::UseDesktopService(true);
+  ASSERT_TRUE(engine::LocalNotifications::SendWithExplicitId(n, "c", 31));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (*heard < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  engine::LocalNotifications::CancelAll();
+  EXPECT_GE(*heard, 2);
+  ASSERT_EQ(engine::LocalNotifications::scheduled().size(), 0u);
+  if (bus) setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+}
+
+}  // namespace
