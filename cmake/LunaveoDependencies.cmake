@@ -7,6 +7,7 @@ find_package(glm REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(SQLite3 REQUIRED)
+find_package(PostgreSQL REQUIRED)
 find_package(CURL REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(SDL2 REQUIRED)
@@ -19,6 +20,9 @@ find_package(Bullet MODULE REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(QR REQUIRED IMPORTED_TARGET qrcodegencpp)
+# The UI art's build step rasterises SVG with librsvg onto cairo surfaces.
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 # The desktop notification service is reached over D-Bus through GIO.
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 

@@ -17,7 +17,10 @@ packages=(
   # tests and benchmarks (CGAL: the slicer benchmark's peer; wrk and nginx: the load script)
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   libcgal-dev wrk nginx-light
+  # The PostgreSQL back end (libpq) and the database the cluster script and its tests start.
+  libpq-dev postgresql
   libglib2.0-dev  # platform layer: the desktop notification service over D-Bus (GIO)
+  librsvg2-dev libcairo2-dev  # window build: the UI art (SVG) rasterised into its sprite atlas
 )
 
 missing=()

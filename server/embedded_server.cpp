@@ -166,9 +166,15 @@ bool EmbeddedServer::Start(std::string* error) {
   Clock clock = options.clock ? options.clock : Clock([] { return static_cast<std::int64_t>(std::time(nullptr)); });
   try {
     std::filesystem::create_directories(options.dataDir);
-    SqliteOptions storage;
-    storage.fullSync = options.fullSync;
-    impl_->store = OpenSqliteStore((std::filesystem::path(options.dataDir) / "lunaveo-server.db").string(), storage);
+    if (options.store.empty()) {
+      SqliteOptions storage;
+      storage.fullSync = options.fullSync;
+      impl_->store = OpenSqliteStore((std::filesystem::path(options.dataDir) / "lunaveo-server.db").string(), storage);
+    } else if (IsPostgresLocation(options.store)) {
+      impl_->store = OpenPostgresStore(options.store);
+    } else {
+      return fail("unknown store " + options.store + " (a postgresql:// location, or none for SQLite)");
+    }
     impl_->game = std::make_unique<GameServer>(*impl_->store, rules, keys, LoadTokenSecret(options.dataDir),
                                                MakeWechatAuth(options, *rules), impl_->metrics, clock);
     if (options.seed) impl_->game->SeedDraws(*options.seed);

@@ -19,6 +19,9 @@ struct EmbeddedServerOptions {
   std::string host = "127.0.0.1";
   std::uint16_t port = 0;          // 0 picks a free port
   std::string dataDir;             // SQLite files live here; created when missing
+  // Where the game's data lives: empty for the SQLite file in dataDir, or a PostgreSQL
+  // location ("postgresql://...") that several nodes may share.
+  std::string store;
   std::string configFile;          // rules file; empty = built-in development rules
   std::string catalogueDir;        // client catalogue; empty = <source>/assets/catalogue when found
   int ioThreads = 1;

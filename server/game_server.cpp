@@ -214,7 +214,14 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
     if (call.authorization.empty() || call.authorization.size() > 512) {
       return refuse(codes::kUnknownToken, "login required");
     }
-    auto token = FindToken(TokenIssuer::Hash(call.authorization));
+    std::optional<TokenRow> token;
+    try {
+      token = FindToken(TokenIssuer::Hash(call.authorization));
+    } catch (const StoreConflict& e) {
+      // The database is away (a restart): the client tries again, as after a conflict.
+      spdlog::warn("{}: {}", endpoint->path, e.what());
+      return refuse(codes::kInternal, "busy, try again");
+    }
     if (!token) return refuse(codes::kUnknownToken, "unknown login");
     if (token->expiresAt <= call.now) return refuse(codes::kExpiredToken, "login expired");
     call.playerId = token->playerId;
@@ -275,6 +282,17 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
         }
       }
     }
+  } catch (const DuplicateReply& e) {
+    // A copy of this request, handled by another node meanwhile, was stored first.
+    if (call.playerId) Forget(call.playerId);
+    try {
+      if (auto memo = store_.FindReply(call.memoKey)) {
+        return Answer(200, ReplayBody(*memo), endpoint->path, codes::kOk, started);
+      }
+    } catch (const std::exception& again) {
+      spdlog::warn("{}: {}", endpoint->path, again.what());
+    }
+    return refuse(codes::kInternal, "busy, try again");
   } catch (const StoreConflict& e) {
     // What this process remembers of the player may be what failed to fit: read it afresh.
     if (call.playerId) Forget(call.playerId);
@@ -373,6 +391,7 @@ void GameServer::TrimTokenCache() {
   if (tokenCache_.size() > 200000 || newestToken_.size() > 200000) {
     tokenCache_.clear();
     newestToken_.clear();
+    tokenReadAt_.clear();
   }
 }
 
@@ -478,6 +497,11 @@ std::optional<TokenRow> GameServer::FindToken(const std::string& hash) {
   {
     std::lock_guard lock(tokenMutex_);
     if (auto it = tokenCache_.find(hash); it != tokenCache_.end()) token = it->second;
+    if (token && store_.shared()) {
+      auto read = tokenReadAt_.find(hash);
+      const std::int64_t heldFor = std::min<std::int64_t>(rules_.rules().tokenGraceSeconds, 30);
+      if (read == tokenReadAt_.end() || clock_() - read->second >= heldFor) token.reset();
+    }
   }
   if (!token) {
     token = store_.FindToken(hash);
@@ -485,11 +509,14 @@ std::optional<TokenRow> GameServer::FindToken(const std::string& hash) {
     std::lock_guard lock(tokenMutex_);
     TrimTokenCache();
     tokenCache_[hash] = *token;
+    if (store_.shared()) tokenReadAt_[hash] = clock_();
   }
-  // A newer login of the player retires this one, in the store and here alike.
+  // A newer login of the player retires this one, in the store and here alike. Not on a
+  // shared store: a login on another node may have issued a newer token than the one this
+  // node knows of, and the store's own retirement reaches here by the read again above.
   std::lock_guard lock(tokenMutex_);
   if (auto newest = newestToken_.find(token->playerId);
-      newest != newestToken_.end() && newest->second.hash != hash) {
+      !store_.shared() && newest != newestToken_.end() && newest->second.hash != hash) {
     token->expiresAt = std::min(token->expiresAt, newest->second.retireAt);
   }
   return token;
@@ -506,7 +533,11 @@ bool GameServer::LoadPlayer(Call& call, std::int64_t playerId) {
   {
     Stripe& stripe = StripeOf(playerId);
     std::lock_guard lock(stripe.mutex);
-    if (auto it = stripe.players.find(playerId); it != stripe.players.end()) {
+    auto it = stripe.players.find(playerId);
+    // Another node may have changed the player since this one did. While a change of it from
+    // this node is still on the way, though, the stored row is older than what the next change
+    // must build on (and a change from elsewhere meanwhile fails the version check anyway).
+    if (it != stripe.players.end() && (!store_.shared() || it->second.storing > 0)) {
       call.row = it->second.row;
       call.state = it->second.state;
       return true;

@@ -144,8 +144,8 @@ class GameServer {
   // Held while one of the player's requests is checked and applied.
   std::array<std::mutex, kStripes> playerLocks_;
   // Players as this process last changed them, one map per lock stripe, with the answers
-  // still being stored. This node is the only writer of its SQLite file; a shared back end
-  // would have to drop this cache.
+  // still being stored. On a store other nodes write too, a player is read afresh unless a
+  // change of it from this node is still on the way.
   struct CachedPlayer {
     PlayerRow row;
     PlayerState state;
@@ -168,6 +168,10 @@ class GameServer {
     std::int64_t retireAt = 0;  // when the player's other tokens stop serving
   };
   std::unordered_map<std::int64_t, NewestToken> newestToken_;  // by player
+  // On a store other nodes write too, a login there retires this node's cached tokens without
+  // its knowing: a cached token is read again once held for the grace (or half a minute),
+  // so the retirement is seen before it takes effect. By hash, when this node read it.
+  std::unordered_map<std::string, std::int64_t> tokenReadAt_;
   RateLimiter loginsByDevice_;
   RateLimiter loginsByAddress_;
   RateLimiter newPlayersByAddress_;

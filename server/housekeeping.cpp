@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 namespace server {
 
 Housekeeper::Housekeeper(Store& store, std::function<std::int64_t()> clock, Retention retention)
@@ -14,6 +16,9 @@ void Housekeeper::Start(std::chrono::milliseconds period) {
   {
     std::lock_guard lock(mutex_);
     stop_ = false;
+    // A turn a little shorter than the period, so this node's next pass is never refused by
+    // its own last claim when the clock ticks unevenly.
+    turnSeconds_ = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(period).count() - 1);
   }
   thread_ = std::thread([this, period] {
     std::unique_lock lock(mutex_);
@@ -48,6 +53,12 @@ bool Housekeeper::Stopping() {
 Housekeeper::Purged Housekeeper::RunOnce() {
   const std::int64_t now = clock_();
   Purged purged;
+  std::int64_t turn = 0;
+  {
+    std::lock_guard lock(mutex_);
+    turn = turnSeconds_;
+  }
+  if (!store_.ClaimTurn("housekeeping", now, turn)) return purged;
   // Each call takes one slice; a slice that removed nothing means nothing more is due.
   auto drain = [this](std::int64_t& total, auto&& slice) {
     while (!Stopping()) {

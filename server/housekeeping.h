@@ -33,7 +33,9 @@ class Housekeeper {
   // Runs a pass every `period` on a thread of its own.
   void Start(std::chrono::milliseconds period);
   void Stop();
-  // One pass, now, on the caller's thread (drains everything due unless stopped).
+  // One pass, now, on the caller's thread (drains everything due unless stopped). When several
+  // nodes share the store, the pass runs on whichever claims this period's turn; the others
+  // skip it.
   Purged RunOnce();
 
  private:
@@ -42,6 +44,7 @@ class Housekeeper {
   Store& store_;
   std::function<std::int64_t()> clock_;
   Retention retention_;
+  std::int64_t turnSeconds_ = 0;  // the period, once started; 0: every pass runs
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;

@@ -3,7 +3,7 @@
 // throughput and latency percentiles. With --static it fetches one URL path instead (the nginx
 // reference). Every request is signed with the client's wire library, exactly as the game does.
 //
-//   bench_server --port P [--connections 50] [--seconds 10] [--players 4000] [--server-pid PID]
+//   bench_server --port P [--connections 50] [--seconds 10] [--players 4000] [--server-pid PID[,PID...]]
 //                [--rate R]   (open loop: R requests/s in all, latency counted from when due)
 //   bench_server --port P --static /index.html
 #include <unistd.h>
@@ -61,7 +61,7 @@ struct Options {
   int seconds = 10;
   int players = 4000;
   std::string staticPath;
-  int serverPid = 0;  // when given, the server's CPU time per request is reported too
+  std::vector<int> serverPids;  // when given, the servers' CPU time per request is reported too
   double rate = 0;    // requests per second over all connections; 0: as fast as answered
 };
 
@@ -133,7 +133,16 @@ int main(int argc, char** argv) {
     else if (flag == "--seconds") options.seconds = std::stoi(value);
     else if (flag == "--players") options.players = std::stoi(value);
     else if (flag == "--static") options.staticPath = value;
-    else if (flag == "--server-pid") options.serverPid = std::stoi(value);
+    else if (flag == "--server-pid") {
+      // One pid, or several separated by commas (the nodes of a cluster): their CPU is summed.
+      std::size_t at = 0;
+      while (at < value.size()) {
+        std::size_t comma = value.find(',', at);
+        if (comma == std::string::npos) comma = value.size();
+        options.serverPids.push_back(std::stoi(value.substr(at, comma - at)));
+        at = comma + 1;
+      }
+    }
     else if (flag == "--rate") options.rate = std::stod(value);
   }
   if (options.port == 0) {
@@ -230,12 +239,21 @@ int main(int argc, char** argv) {
     });
   }
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const double cpu0 = options.serverPid ? ProcessCpuSeconds(options.serverPid) : -1;
+  auto serversCpu = [&] {
+    double sum = options.serverPids.empty() ? -1 : 0;
+    for (int pid : options.serverPids) {
+      double cpu = ProcessCpuSeconds(pid);
+      if (cpu < 0) return -1.0;
+      sum += cpu;
+    }
+    return sum;
+  };
+  const double cpu0 = serversCpu();
   timing = true;
   auto t0 = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
   timing = false;
-  const double cpu1 = options.serverPid ? ProcessCpuSeconds(options.serverPid) : -1;
+  const double cpu1 = serversCpu();
   double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
   done = true;
   for (auto& t : workers) t.join();

@@ -14,6 +14,9 @@
 #include "engine/core/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/mesh/material.h"
+#include "engine/mesh/mesh_filter.h"
+#include "engine/mesh/mesh_renderer.h"
+#include "engine/mesh/mesh_shapes.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/canvas.h"
@@ -56,6 +59,14 @@ engine::GameObject* BuildCameraRig() {
 void GameScene::Build() {
   engine::GameObject* rig = BuildCameraRig();
 
+  // Meadow under the road sections, out to the horizon; it only catches the eye.
+  engine::GameObject* ground = engine::GameObject::Create("Ground");
+  ground->transform()->SetPosition(glm::vec3(0.0f, 0.25f, 400.0f));
+  ground->AddComponent<engine::MeshFilter>()->SetSharedMesh(
+      std::make_shared<engine::Mesh>(engine::MeshShapes::Box(glm::vec3(600.0f, 0.02f, 1200.0f))));
+  ground->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
+      engine::MakeMaterial("Ground", glm::vec4(0.50f, 0.78f, 0.42f, 1.0f)));
+
   engine::GameObject* trail = engine::GameObject::Create("LinePainter");
   auto* painter = trail->AddComponent<LinePainter>();
   painter->uiCamera = engine::Camera::main();
@@ -86,6 +97,15 @@ void GameScene::Build() {
   // Taps go to the blank space around the prompt, not to its words.
   tap->text->SetRaycastTarget(false);
   tap->text->SetText("<b>点击开始</b>");
+  // Big and low on the screen, where the thumb rests, outlined so it reads over any road.
+  auto* promptRect = prompt->GetComponent<engine::RectTransform>();
+  promptRect->SetAnchors(glm::vec2(0.0f, 0.18f), glm::vec2(1.0f, 0.18f));
+  promptRect->SetSizeDelta(glm::vec2(0.0f, 240.0f));
+  tap->text->SetFontSize(96);
+  tap->text->SetAlignment(engine::TextAnchor::MiddleCenter);
+  auto* promptOutline = prompt->AddComponent<engine::Outline>();
+  promptOutline->SetEffectColor(glm::vec4(0.55f, 0.12f, 0.05f, 0.9f));
+  promptOutline->SetEffectDistance(glm::vec2(3.0f, -3.0f));
   engine::GameObject* heart = UIObject("HeartBroken", canvas);
   heart->SetActive(false);
   tap->heartBroken = heart;

@@ -16,6 +16,7 @@
 #include "client/net/api_manager.h"
 #include "client/player/local_player.h"
 #include "client/startup/splash.h"
+#include "client/ui/toast.h"
 #include "client/ui/topbar.h"
 #include "engine/core/camera.h"
 #include "engine/core/game_object.h"
@@ -38,6 +39,8 @@ constexpr float kMinAhead = 0.05f;
 // A splash tap that changed nothing is tried again after this long (the WeChat answer and
 // the login take a moment).
 constexpr float kUiRetry = 2.0f;
+// How long past the retry time a WeChat tap may go unanswered before the bot taps again.
+constexpr float kWeChatPatience = 30.0f;
 
 // The screen point at the centre of a UI element; nothing when it is not on screen.
 bool CentreOf(const engine::Component* element, glm::vec2* out) {
@@ -63,6 +66,7 @@ void HeadlessBot::BeginStartup() {
   state_ = State::Splash;
   uiCooldown_ = 0.0f;
   uiHeld_ = false;
+  awaitingWeChat_ = false;
 }
 
 bool HeadlessBot::TapUi(const glm::vec2* screen) {
@@ -84,15 +88,23 @@ void HeadlessBot::LogInThroughSplash(float dt) {
   Splash* splash = Splash::Instance();
   if (splash == nullptr) return;  // the game scene is loading
   uiCooldown_ -= dt;
-  if (uiCooldown_ > 0.0f) return;
   if (!splash->login || !splash->login->activeInHierarchy()) return;
   if (!splash->wxLogin || !splash->wxLogin->interactable()) return;
+  // After a WeChat tap the answer comes from the SDK's own thread, which may lag behind the
+  // virtual clock: tap again only once the splash has shown how the last one ended (a
+  // toast), or after a long while without an answer.
+  Toast* toast = Toast::Instance();
+  const bool answered = toast != nullptr && toast->isShowing();
+  if (awaitingWeChat_ && !answered && uiCooldown_ > -kWeChatPatience) return;
+  if (uiCooldown_ > 0.0f) return;
+  awaitingWeChat_ = false;
   glm::vec2 point;
   if (!splash->IsConsentGiven()) {
     if (CentreOf(splash->select.Get(), &point)) TapUi(&point);
   } else if (CentreOf(splash->wxLogin.Get(), &point)) {
     TapUi(&point);
     ++wechatTaps_;
+    awaitingWeChat_ = true;
   }
   uiCooldown_ = kUiRetry;
 }
@@ -212,6 +224,11 @@ SlashItem* HeadlessBot::PickTarget() const {
     if (auto* flyer = dynamic_cast<FlyerSlashItem*>(item); flyer != nullptr && flyer->config.direction == 0) continue;
     const float ahead = go->transform()->position().z - lens;
     if (ahead < kMinAhead || ahead > item->GetValideDis()) continue;
+    if (onScreenOnly) {
+      // Well inside the edges, so a watcher sees what is about to be cut.
+      const glm::vec3 s = camera->WorldToViewportPoint(go->transform()->position());
+      if (s.z <= 0.0f || s.x < 0.15f || s.y < 0.15f || s.x > 0.85f || s.y > 0.85f) continue;
+    }
     if (best == nullptr || ahead < bestAhead) {
       best = item;
       bestAhead = ahead;

@@ -47,6 +47,9 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   void NextLevel();
 
   uint64_t seed = 0;
+  // Waits until a target is on the screen before swiping at it, as a person must (the
+  // window's demo); off, it cuts whatever is within reach.
+  bool onScreenOnly = false;
 
  private:
   enum class State { Idle, Splash, WaitPrompt, Playing, Completing, Done };
@@ -81,4 +84,5 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   bool uiHeld_ = false;
   glm::vec2 uiPoint_{0.0f};
   int32_t wechatTaps_ = 0;
+  bool awaitingWeChat_ = false;
 };

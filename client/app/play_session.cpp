@@ -190,6 +190,8 @@ PlayResult Finish(PlayResult& result, std::unique_ptr<LocalServer>& local, bool 
 
 }  // namespace
 
+std::string PlaySession::DataFolder(const PlayOptions& options) { return ResolveDataFolder(options); }
+
 PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void(const LevelResult&)>& onLevel) {
   PlayResult result;
   if (options.gameServer.empty() && !options.startServer) {

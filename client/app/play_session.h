@@ -30,7 +30,7 @@ struct LocalServerRequest {
   std::optional<uint64_t> seed;  // the run's seed, so the server's draws repeat with it
   // Unix seconds on the run's clock (a seeded run's follows the game's virtual time, for client
   // and server alike); empty: the system clock. Callable from any thread.
-  std::function<int64_t()> clock;
+  std::function<int64_t()> clock{};
 };
 
 // Starts a local server, or answers null with the reason in *error.
@@ -80,4 +80,7 @@ class PlaySession {
  public:
   // Runs the whole session; `onLevel` hears of every finished level as it happens.
   static PlayResult Run(const PlayOptions& options, const std::function<void(const LevelResult&)>& onLevel);
+
+  // The run's data folder: the one the options name, LUNAVEO_DATA, or a fresh temporary one.
+  static std::string DataFolder(const PlayOptions& options);
 };

@@ -20,6 +20,7 @@
 #include "engine/core/scheduler.h"
 #include "engine/core/time.h"
 #include "engine/core/object_ops.h"
+#include "engine/render/line_renderer.h"
 #include "engine/tween/tweens.h"
 
 namespace {
@@ -148,6 +149,10 @@ void GameController::UpdateSpeedLines() {
   engine::Ref<engine::GameObject> line = speedLinePool->Offer();
   if (!line) return;
   line->SetActive(true);
+  if (auto* trail = line->GetComponent<engine::TrailRenderer>()) {
+    trail->Clear();
+    trail->SetEnabled(true);
+  }
   speedLineList.push_back(line);
 
   const int a = RandomTool::Get(0, 30);
@@ -174,6 +179,10 @@ void GameController::UpdateSpeedLines() {
 
 void GameController::ReturnSpeedLine(const engine::Ref<engine::GameObject>& line) {
   if (!line) return;
+  if (auto* trail = line->GetComponent<engine::TrailRenderer>()) {
+    trail->Clear();
+    trail->SetEnabled(false);
+  }
   line->SetActive(false);
   if (speedLinePool) speedLinePool->Into(line);
 }
@@ -242,7 +251,9 @@ void GameController::RecoveryWeapon(engine::GameObject* weapon) {
   if (weapon == nullptr) return;
   engine::Ref<engine::GameObject> ref(weapon);
   UIUtils::DelayAction(kWeaponRecoverDelay, [ref]() {
-    if (!ref || gInstance == nullptr || !gInstance->weaponPool) return;
+    if (!ref) return;
+    if (auto* controller = ref->GetComponent<WeaponController>()) controller->ClearAndDisableTrail();
+    if (gInstance == nullptr || !gInstance->weaponPool) return;
     gInstance->weaponPool->Into(ref);
   });
 }

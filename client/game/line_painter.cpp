@@ -10,36 +10,31 @@
 #include "engine/core/object_ops.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/time.h"
-#include "engine/mesh/material.h"
-#include "engine/mesh/mesh.h"
-#include "engine/mesh/mesh_filter.h"
-#include "engine/mesh/mesh_renderer.h"
+#include "engine/render/line_renderer.h"
 #include "client/game/first_touch.h"
 #include "engine/input/input.h"
 
 void LinePainter::Awake() {
   if (positions_.empty()) SetPositionCount(kDefaultPositions);
-  // The trail is drawn as a camera-facing ribbon on a child of its own (a copy of the
-  // painter already brought its copy of that child along).
-  if (!ribbon_ || ribbon_->transform()->parent() != transform()) {
-    engine::GameObject* ribbon = engine::GameObject::Create("Trail", gameObject());
-    ribbonMesh_ = std::make_shared<engine::Mesh>("Trail");
-    ribbon->AddComponent<engine::MeshFilter>()->SetSharedMesh(ribbonMesh_);
-    ribbon->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
-        engine::MakeMaterial("Trail", glm::vec4(1.0f, 1.0f, 1.0f, 0.85f)));
-    ribbon_ = ribbon;
+  // The line lives on a child of its own (a copy of the painter already brought its copy
+  // of that child along).
+  if (!lineRenderer || lineRenderer->transform()->parent() != transform()) {
+    engine::GameObject* trail = engine::GameObject::Create("Trail", gameObject());
+    auto* line = trail->AddComponent<engine::LineRenderer>();
+    // The blade is the finger's: it shows over whatever it crosses.
+    line->alwaysOnTop = true;
+    line->style.startWidth = 0.0f;
+    line->style.endWidth = 2.0f * kTrailHalfWidth;
+    line->style.startColor = glm::vec4(0.75f, 0.9f, 1.0f, 0.0f);
+    line->style.endColor = glm::vec4(1.0f, 1.0f, 1.0f, 0.9f);
+    lineRenderer = line;
   }
   SetVisible(false);
 }
 
 void LinePainter::OnCloned(const engine::CloneMap& map) {
   map.Remap(uiCamera);
-  map.Remap(ribbon_);
-  // The copy draws its own trail, not into the original's mesh.
-  ribbonMesh_ = std::make_shared<engine::Mesh>("Trail");
-  if (ribbon_) {
-    if (auto* filter = ribbon_->GetComponent<engine::MeshFilter>()) filter->SetSharedMesh(ribbonMesh_);
-  }
+  map.Remap(lineRenderer);
 }
 
 void LinePainter::SetPositionCount(int32_t n) {
@@ -88,7 +83,7 @@ void LinePainter::AddPoint(const glm::vec3& p) {
     positions_[static_cast<size_t>(i - 1)] = i > first ? positions_[static_cast<size_t>(i)] : fill;
   }
   positions_[static_cast<size_t>(n - 1)] = p;
-  RebuildRibbon();
+  UpdateLine();
 }
 
 void LinePainter::StartHiding() {
@@ -103,7 +98,7 @@ void LinePainter::HideStep() {
   pointCount -= 1;
   const int32_t first = std::min(std::max(n - pointCount, 0), n - 1);
   for (int32_t i = 0; i < first; ++i) positions_[static_cast<size_t>(i)] = positions_[static_cast<size_t>(first)];
-  RebuildRibbon();
+  UpdateLine();
   if (first < n - 1) {
     hideTask_ = engine::Scheduler::Current().Delay(kHideStep, engine::TimeKind::Scaled, [this]() { HideStep(); }, this);
   } else {
@@ -118,40 +113,9 @@ void LinePainter::CancelHide() {
 
 void LinePainter::SetVisible(bool visible) {
   visible_ = visible;
-  if (ribbon_) ribbon_->SetActive(visible);
+  if (lineRenderer) lineRenderer->gameObject()->SetActive(visible);
 }
 
-void LinePainter::RebuildRibbon() {
-  if (!ribbonMesh_ || !ribbon_) return;
-  engine::Camera* camera = uiCamera ? uiCamera.Get() : engine::Camera::main();
-  const glm::vec3 forward = camera != nullptr ? camera->transform()->forward() : glm::vec3(0.0f, 0.0f, 1.0f);
-  const engine::Transform* space = ribbon_->transform();
-  const size_t n = positions_.size();
-  std::vector<glm::vec3> vertices;
-  std::vector<glm::vec4> colours;
-  std::vector<uint32_t> triangles;
-  vertices.reserve(2 * n);
-  colours.reserve(2 * n);
-  glm::vec3 side(0.0f);
-  for (size_t i = 0; i < n; ++i) {
-    const glm::vec3 along = positions_[std::min(i + 1, n - 1)] - positions_[i == 0 ? 0 : i - 1];
-    const glm::vec3 across = glm::cross(along, forward);
-    // Collapsed stretches (the part of the buffer not yet in use) keep the last good side.
-    if (glm::length(across) > 1e-6f) side = glm::normalize(across);
-    const float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 1.0f;
-    const glm::vec3 offset = side * (kTrailHalfWidth * t);
-    vertices.push_back(space->InverseTransformPoint(positions_[i] + offset));
-    vertices.push_back(space->InverseTransformPoint(positions_[i] - offset));
-    colours.emplace_back(1.0f, 1.0f, 1.0f, t);
-    colours.emplace_back(1.0f, 1.0f, 1.0f, t);
-    if (i + 1 < n) {
-      const auto k = static_cast<uint32_t>(2 * i);
-      triangles.insert(triangles.end(), {k, k + 2, k + 1, k + 1, k + 2, k + 3});
-    }
-  }
-  ribbonMesh_->Clear();
-  ribbonMesh_->SetVertices(std::move(vertices));
-  ribbonMesh_->SetColors(std::move(colours));
-  ribbonMesh_->SetTriangles(std::move(triangles), 0);
-  ribbonMesh_->RecalculateBounds();
+void LinePainter::UpdateLine() {
+  if (lineRenderer) lineRenderer->SetPositions(positions_);
 }

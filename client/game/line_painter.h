@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -20,7 +19,7 @@
 
 namespace engine {
 class Camera;
-class Mesh;
+class LineRenderer;
 }  // namespace engine
 
 class LinePainter : public engine::Behaviour<LinePainter> {
@@ -47,6 +46,9 @@ class LinePainter : public engine::Behaviour<LinePainter> {
   bool IsLineVisible() const { return visible_; }
 
   engine::Ref<engine::Camera> uiCamera;
+  // The line drawn: a camera-facing ribbon on a child of the painter, tapering from
+  // nothing at the oldest point to the full blade width at the finger.
+  engine::Ref<engine::LineRenderer> lineRenderer;
   int32_t pointCount = 0;
   bool mSlashing = false;
 
@@ -57,12 +59,10 @@ class LinePainter : public engine::Behaviour<LinePainter> {
   void HideStep();
   void CancelHide();
   void SetVisible(bool visible);
-  // Rebuilds the ribbon mesh the trail is drawn with from the current positions.
-  void RebuildRibbon();
+  // Hands the current positions to the line.
+  void UpdateLine();
 
   std::vector<glm::vec3> positions_;
   bool visible_ = false;
-  engine::Ref<engine::GameObject> ribbon_;
-  std::shared_ptr<engine::Mesh> ribbonMesh_;
   engine::TaskHandle hideTask_;
 };

@@ -17,6 +17,7 @@
 #include "engine/core/resources.h"
 #include "engine/mesh/mesh_filter.h"
 #include "engine/mesh/mesh_renderer.h"
+#include "engine/render/line_renderer.h"
 #include "engine/mesh/mesh_shapes.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/mesh_collider.h"
@@ -201,6 +202,19 @@ engine::GameObject* ModelFactory::WeaponTemplate() {
       blade->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
       blade->AddComponent<engine::MeshRenderer>();
       controller->model = blade;
+      // The blade's tip leaves a short pale streak along the swing; off until a swing.
+      engine::GameObject* tip = engine::GameObject::Create("Trail", weapon);
+      tip->transform()->SetLocalPosition(glm::vec3(0.0f, 0.07f, 0.0f));
+      auto* trail = tip->AddComponent<engine::TrailRenderer>();
+      trail->time = 0.2f;
+      trail->minVertexDistance = 0.005f;
+      trail->useUnscaledTime = true;
+      trail->style.startWidth = 0.0f;
+      trail->style.endWidth = 0.05f;
+      trail->style.startColor = glm::vec4(0.7f, 0.85f, 1.0f, 0.0f);
+      trail->style.endColor = glm::vec4(1.0f, 1.0f, 1.0f, 0.9f);
+      trail->SetEnabled(false);
+      controller->trailRenderer = trail;
       return weapon;
     });
   }
@@ -222,6 +236,13 @@ engine::GameObject* ModelFactory::SpeedLineTemplate() {
       line->AddComponent<engine::MeshRenderer>();
       // A line rushes back towards the lens, so its trail streaks past the camera.
       line->AddComponent<MoveController>()->velocity = glm::vec3(0.0f, 0.0f, -0.25f);
+      auto* trail = line->AddComponent<engine::TrailRenderer>();
+      trail->time = 0.35f;
+      trail->style.startWidth = 0.0f;
+      trail->style.endWidth = 0.006f;
+      trail->style.startColor = glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
+      trail->style.endColor = glm::vec4(1.0f, 1.0f, 1.0f, 0.7f);
+      trail->SetEnabled(false);
       return line;
     });
   }

@@ -182,6 +182,7 @@ void SlashItem::WeaponEffect(const glm::vec3& a, const glm::vec3& b, const Slash
   // The swing belongs to the stroke the player sees, so it runs on unscaled time and
   // finishes even if a panel opens in the same frame.
   engine::Ref<WeaponController> ref(controller);
+  if (controller != nullptr) controller->EnableTrail();
   engine::Tweens::Move(wt, a + towards * m, t)
       .SetEase(engine::Ease::Linear)
       .SetUpdate(true);

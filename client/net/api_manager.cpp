@@ -25,6 +25,7 @@ std::shared_ptr<Game> reportGame;
 int32_t requestedPosition = 0;
 int32_t requestedFixedPosition = 0;
 bool reportInFlight = false;
+int reportSentAt = 0;  // Networking::cancellations() when the report left
 bool reportPending = false;
 int reportEpoch = 0;
 int64_t verification_seed = 0;
@@ -111,6 +112,7 @@ void SendReport() {
   const int epoch = reportEpoch;
   const int32_t level = reportGame ? reportGame->level : LocalPlayer::GetLevel();
   reportInFlight = true;
+  reportSentAt = Networking::cancellations();
   reportPending = false;
   SliceService::GamePlay(
       level, scope.maxPosition, wire::LevelReport::ToText(Level_Cut), scope.maxFixedPosition,
@@ -222,7 +224,8 @@ void ApiManager::GamePlay(int32_t position, const wire::ItemCuts* cut, int32_t f
   if (scope.fixitiesDone) fixityCompletedState = std::max(fixityCompletedState, 1);
   // One report at a time: each carries the whole statistics, so a report held back while
   // another is out loses nothing, and the server takes them in the order they were made.
-  if (reportInFlight) {
+  // A cancelled report (a new level's scene, a restart) never answers; it is not waited for.
+  if (reportInFlight && reportSentAt == Networking::cancellations()) {
     reportPending = true;
     return;
   }

@@ -108,7 +108,14 @@ Endpoint Networking::Proxy(std::string baseUrl, std::string path, std::string me
   };
 }
 
+namespace {
+int gCancellations = 0;
+}  // namespace
+
+int Networking::cancellations() { return gCancellations; }
+
 void Networking::CancelAllRequest() {
+  ++gCancellations;
   Networking* networking = sInstance.Get();
   if (networking == nullptr) return;
   for (const RequestPtr& request : networking->mRequests) request->Canceled = true;

@@ -46,6 +46,8 @@ class Networking : public engine::Behaviour<Networking> {
                         float retryInterval, int timeout);
 
   static void CancelAllRequest();
+  // How often CancelAllRequest ran: a caller waiting for a handler learns that it never comes.
+  static int cancellations();
 
   // Runs `action` on a new background thread (it must not touch scene objects), then
   // `completed` on the main thread. With no action, `completed` runs on a later frame.

@@ -1,10 +1,12 @@
-// The GL ES 3.0 renderer: shaders, the two scene streams, sprite pages and the UI stream.
+// The GL ES 3.0 renderer: the scene streams and the UI stream.
 #include "engine/render/gl_renderer.h"
 
 #include "engine/core/log.h"
 #include "engine/mesh/material.h"
 #include "engine/mesh/mesh.h"
 #include "engine/render/font_atlas.h"
+#include "engine/render/gl_shaders.h"
+#include "engine/render/sprite_pages.h"
 #include "engine/render/picture.h"
 
 #include <epoxy/gl.h>
@@ -16,152 +18,6 @@
 namespace engine {
 
 namespace {
-
-// ---------------------------------------------------------------------------------------
-// Shaders
-// ---------------------------------------------------------------------------------------
-
-// Faceted lighting from screen-space derivatives: every mesh lights the same whether or not
-// it carries normals, and a cut's fresh faces light correctly without any normal pass.
-constexpr const char* kSceneVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in float aLit;
-uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec4 vColor;
-out float vLit;
-void main() {
-  vWorld = aPos;
-  vColor = aColor;
-  vLit = aLit;
-  gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
-constexpr const char* kSceneFragment = R"(#version 300 es
-precision highp float;
-in vec3 vWorld;
-in vec4 vColor;
-in float vLit;
-uniform vec3 uEye;
-uniform vec3 uLightDir;   // towards the light
-uniform vec3 uFogColor;
-uniform vec2 uFog;        // start, end distance
-out vec4 fragColor;
-void main() {
-  vec3 rgb = vColor.rgb;
-  if (vLit > 0.5) {
-    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    vec3 toEye = normalize(uEye - vWorld);
-    if (dot(n, toEye) < 0.0) n = -n;
-    float diffuse = max(dot(n, uLightDir), 0.0);
-    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.15;
-    rgb = rgb * (0.58 + 0.52 * diffuse) + vec3(rim);
-  }
-  float d = distance(uEye, vWorld);
-  float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  rgb = mix(rgb, uFogColor, fog * fog);
-  fragColor = vec4(rgb, vColor.a);
-}
-)";
-
-constexpr const char* kSkyVertex = R"(#version 300 es
-out float vY;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vY = p.y * 0.5 + 0.5;
-  gl_Position = vec4(p, 0.999, 1.0);
-}
-)";
-
-constexpr const char* kSkyFragment = R"(#version 300 es
-precision mediump float;
-in float vY;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform float uHorizonY;
-out vec4 fragColor;
-void main() {
-  float t = clamp((vY - uHorizonY) / max(1.0 - uHorizonY, 0.001), 0.0, 1.0);
-  fragColor = vec4(mix(uHorizon, uTop, sqrt(t)), 1.0);
-}
-)";
-
-// Mode 0 plain colour, 1 sprite page, 2 glyph coverage.
-constexpr const char* kUIVertex = R"(#version 300 es
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec2 aUV;
-layout(location = 3) in float aMode;
-uniform vec2 uScreen;
-out vec4 vColor;
-out vec2 vUV;
-flat out int vMode;
-void main() {
-  vColor = aColor;
-  vUV = aUV;
-  vMode = int(aMode + 0.5);
-  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-constexpr const char* kUIFragment = R"(#version 300 es
-precision mediump float;
-in vec4 vColor;
-in vec2 vUV;
-flat in int vMode;
-uniform sampler2D uSprite;
-uniform sampler2D uFont;
-out vec4 fragColor;
-void main() {
-  if (vMode == 1) {
-    fragColor = texture(uSprite, vUV) * vColor;
-  } else if (vMode == 2) {
-    fragColor = vec4(vColor.rgb, vColor.a * texture(uFont, vUV).r);
-  } else {
-    fragColor = vColor;
-  }
-}
-)";
-
-GLuint Compile(GLenum type, const char* source) {
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {0};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    Log::Error("render: shader does not compile: {}", log);
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
-GLuint Link(const char* vertex, const char* fragment) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
-  if (vs == 0 || fs == 0) return 0;
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {0};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    Log::Error("render: shader program does not link: {}", log);
-    glDeleteProgram(program);
-    return 0;
-  }
-  return program;
-}
 
 // ---------------------------------------------------------------------------------------
 // Vertex streams
@@ -211,26 +67,6 @@ void Attribute(GLuint index, int count, size_t stride, size_t offset) {
                         reinterpret_cast<const void*>(offset));
 }
 
-// ---------------------------------------------------------------------------------------
-// Sprite pages: every sprite picture packed into shared RGBA textures
-// ---------------------------------------------------------------------------------------
-
-constexpr int kPageSize = 2048;
-// Each picture's edge texels are repeated this far outward, so sliced and scaled sprites
-// never sample a neighbour.
-constexpr int kPagePad = 2;
-
-struct Page {
-  GLuint texture = 0;
-  int shelfX = 0, shelfY = 0, shelfHeight = 0;
-};
-
-struct PagePlace {
-  int page = -1;      // -1: a picture of its own (too big for a page) in `texture`
-  GLuint texture = 0;
-  glm::vec4 uv{0, 0, 1, 1};  // x, y, width, height in the texture's 0..1 space
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -262,6 +98,8 @@ struct GlRenderer::State {
   std::vector<SceneVertex> blendVertices;
   std::vector<uint32_t> blendIndices;
   std::vector<Transparent> blendDraws;
+  std::vector<SceneVertex> overlayVertices;
+  std::vector<uint32_t> overlayIndices;
   bool sceneFlushed = false;
 
   // UI stream of the open frame: pending vertices that share one draw.
@@ -273,18 +111,16 @@ struct GlRenderer::State {
   bool pendingHole = false;
   glm::vec4 pendingHoleRect{0};
 
-  std::vector<Page> pages;
-  std::unordered_map<std::string, PagePlace> places;
-  std::unordered_map<std::string, GLuint> ownTextures;
+  std::unique_ptr<SpritePages> sprites;
 
   FontAtlas fontAtlas{2048};
   GLuint fontTexture = 0;
 
   // ---- set-up ----
   bool Init() {
-    sceneProgram = Link(kSceneVertex, kSceneFragment);
-    skyProgram = Link(kSkyVertex, kSkyFragment);
-    uiProgram = Link(kUIVertex, kUIFragment);
+    sceneProgram = gl::LinkProgram(gl::kSceneVertex, gl::kSceneFragment);
+    skyProgram = gl::LinkProgram(gl::kSkyVertex, gl::kSkyFragment);
+    uiProgram = gl::LinkProgram(gl::kUIVertex, gl::kUIFragment);
     if (!sceneProgram || !skyProgram || !uiProgram) return false;
     uViewProj = glGetUniformLocation(sceneProgram, "uViewProj");
     uEye = glGetUniformLocation(sceneProgram, "uEye");
@@ -316,6 +152,7 @@ struct GlRenderer::State {
 
     const uint8_t white[4] = {255, 255, 255, 255};
     whiteTexture = MakeTexture(1, 1, GL_RGBA8, GL_RGBA, white);
+    sprites = std::make_unique<SpritePages>(whiteTexture);
     fontTexture = MakeTexture(fontAtlas.size(), fontAtlas.size(), GL_R8, GL_RED, fontAtlas.pixels().data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -327,8 +164,7 @@ struct GlRenderer::State {
   }
 
   ~State() {
-    for (auto& p : pages) glDeleteTextures(1, &p.texture);
-    for (auto& [_, t] : ownTextures) glDeleteTextures(1, &t);
+    sprites.reset();
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &fontTexture);
     scene.Destroy();
@@ -339,82 +175,6 @@ struct GlRenderer::State {
     glDeleteProgram(uiProgram);
   }
 
-  static GLuint MakeTexture(int w, int h, GLint internal, GLenum format, const void* pixels) {
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return t;
-  }
-
-  // ---- sprite pages ----
-  bool PlaceOnPage(Page& page, int w, int h, int& x, int& y) {
-    const int pw = w + 2 * kPagePad, ph = h + 2 * kPagePad;
-    if (page.shelfX + pw > kPageSize) {
-      page.shelfY += page.shelfHeight;
-      page.shelfX = 0;
-      page.shelfHeight = 0;
-    }
-    if (page.shelfY + ph > kPageSize) return false;
-    x = page.shelfX + kPagePad;
-    y = page.shelfY + kPagePad;
-    page.shelfX += pw;
-    page.shelfHeight = std::max(page.shelfHeight, ph);
-    return true;
-  }
-
-  const PagePlace& Place(const std::string& texture) {
-    if (auto it = places.find(texture); it != places.end()) return it->second;
-    PagePlace place;
-    Picture pic;
-    if (!LoadPicture(texture, pic) || pic.width <= 0 || pic.height <= 0) {
-      Log::Warning("render: no picture \"{}\"; drawing it plain", texture);
-      place.texture = whiteTexture;
-      return places.emplace(texture, place).first->second;
-    }
-    if (pic.width + 2 * kPagePad > kPageSize || pic.height + 2 * kPagePad > kPageSize) {
-      place.texture = MakeTexture(pic.width, pic.height, GL_RGBA8, GL_RGBA, pic.rgba.data());
-      ownTextures[texture] = place.texture;
-      return places.emplace(texture, place).first->second;
-    }
-    int x = 0, y = 0, index = -1;
-    for (size_t i = 0; i < pages.size() && index < 0; ++i) {
-      if (PlaceOnPage(pages[i], pic.width, pic.height, x, y)) index = static_cast<int>(i);
-    }
-    if (index < 0) {
-      Page page;
-      page.texture = MakeTexture(kPageSize, kPageSize, GL_RGBA8, GL_RGBA, nullptr);
-      std::vector<uint8_t> clear(static_cast<size_t>(kPageSize) * kPageSize * 4, 0);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPageSize, kPageSize, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
-      pages.push_back(page);
-      index = static_cast<int>(pages.size()) - 1;
-      PlaceOnPage(pages.back(), pic.width, pic.height, x, y);
-    }
-    // The picture with its edge texels repeated outward by the pad.
-    const int pw = pic.width + 2 * kPagePad, ph = pic.height + 2 * kPagePad;
-    std::vector<uint8_t> padded(static_cast<size_t>(pw) * ph * 4);
-    for (int py = 0; py < ph; ++py) {
-      const int sy = std::clamp(py - kPagePad, 0, pic.height - 1);
-      for (int px = 0; px < pw; ++px) {
-        const int sx = std::clamp(px - kPagePad, 0, pic.width - 1);
-        std::copy_n(&pic.rgba[(static_cast<size_t>(sy) * pic.width + sx) * 4], 4,
-                    &padded[(static_cast<size_t>(py) * pw + px) * 4]);
-      }
-    }
-    glBindTexture(GL_TEXTURE_2D, pages[static_cast<size_t>(index)].texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x - kPagePad, y - kPagePad, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
-    place.page = index;
-    place.texture = pages[static_cast<size_t>(index)].texture;
-    // Picture rows run top first, UV v runs bottom up: v = 0 is the picture's last row.
-    const float s = static_cast<float>(kPageSize);
-    place.uv = glm::vec4(x / s, (y + pic.height) / s, pic.width / s, -pic.height / s);
-    return places.emplace(texture, place).first->second;
-  }
 
   // ---- scene ----
   void AppendScene(const MeshDraw& draw) {
@@ -423,10 +183,10 @@ struct GlRenderer::State {
     if (positions.empty()) return;
     const auto& colors = mesh.colors();
     const glm::vec4 tint = draw.material ? draw.material->color() : glm::vec4(1.0f);
-    const bool blended = draw.unlit || tint.a < 0.999f ||
-                         std::any_of(colors.begin(), colors.end(), [](const glm::vec4& c) { return c.a < 0.999f; });
-    auto& vertices = blended ? blendVertices : opaqueVertices;
-    auto& indices = blended ? blendIndices : opaqueIndices;
+    const bool blended = !draw.overlay && (draw.unlit || tint.a < 0.999f ||
+                         std::any_of(colors.begin(), colors.end(), [](const glm::vec4& c) { return c.a < 0.999f; }));
+    auto& vertices = draw.overlay ? overlayVertices : blended ? blendVertices : opaqueVertices;
+    auto& indices = draw.overlay ? overlayIndices : blended ? blendIndices : opaqueIndices;
     const size_t firstVertex = vertices.size(), firstIndex = indices.size();
     const auto base = static_cast<uint32_t>(firstVertex);
     const float lit = draw.unlit ? 0.0f : 1.0f;
@@ -508,6 +268,11 @@ struct GlRenderer::State {
       glDepthMask(GL_TRUE);
     }
     glDisable(GL_DEPTH_TEST);
+    if (!overlayIndices.empty()) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      DrawStream(overlayVertices, overlayIndices);
+    }
   }
 
   // ---- UI ----
@@ -564,9 +329,12 @@ struct GlRenderer::State {
 
   // Appends a glyph batch's quads with their atlas coordinates; false when the atlas had
   // to start over part-way, so earlier glyphs of the batch point at wiped cells.
-  bool AppendGlyphs(const UIDrawBatch& batch, const Font& font) {
+  bool AppendGlyphs(const UIDrawBatch& batch, const Font& regular) {
     const int generation = fontAtlas.generation();
-    const float emBox = font.Ascender(1.0f) - font.Descender(1.0f);
+    // Bold glyphs come from the face's bold sibling where one is loaded.
+    std::shared_ptr<Font> boldFace = Font::FindLoaded(regular.family() + ":Bold");
+    const Font& bold = boldFace ? *boldFace : regular;
+    const float emBox = regular.Ascender(1.0f) - regular.Descender(1.0f);
     const float atlas = static_cast<float>(fontAtlas.size());
     const auto base = static_cast<uint32_t>(uiVertices.size());
     const size_t quads = batch.vertices.size() / 4;
@@ -575,14 +343,16 @@ struct GlRenderer::State {
       const float height = std::abs(v[1].position.y - v[0].position.y);
       const int px = static_cast<int>(std::lround(height / std::max(emBox, 1e-3f)));
       const auto code = static_cast<char32_t>(std::floor(v[0].uv.x));
-      const GlyphCell* cell = fontAtlas.Find(font, code, px);
+      const bool isBold = v[0].uv.y >= 1.5f;
+      const GlyphCell* cell = fontAtlas.Find(isBold ? bold : regular, code, px);
       if (fontAtlas.generation() != generation) return false;
       for (int k = 0; k < 4; ++k) {
         GpuVertex g{glm::vec2(v[k].position), v[k].color, glm::vec2(0), 2};
         if (cell != nullptr) {
           const float frac = v[k].uv.x - std::floor(v[0].uv.x);
+          const float up = isBold ? v[k].uv.y - 2.0f : v[k].uv.y;
           g.uv = glm::vec2((cell->x + frac * cell->advance) / atlas,
-                           (cell->y + (1.0f - v[k].uv.y) * cell->boxHeight) / atlas);
+                           (cell->y + (1.0f - up) * cell->boxHeight) / atlas);
         } else {
           g.color.a = 0;
         }
@@ -608,7 +378,7 @@ struct GlRenderer::State {
     const bool isFont = batch.texture.rfind("font:", 0) == 0;
     std::shared_ptr<Font> font = isFont ? Font::FindLoaded(batch.texture.substr(5)) : nullptr;
     if (isFont && !font) return;
-    const PagePlace* place = (!isFont && !batch.texture.empty()) ? &Place(batch.texture) : nullptr;
+    const SpritePages::Place* place = (!isFont && !batch.texture.empty()) ? &sprites->Find(batch.texture) : nullptr;
     const GLuint sprite = place ? place->texture : 0;
     const bool sameState = batch.clip == pendingClip && (!batch.clip || batch.clipRect == pendingClipRect) &&
                            batch.hole == pendingHole && (!batch.hole || batch.holeRect == pendingHoleRect);
@@ -679,6 +449,8 @@ void GlRenderer::BeginFrame(const FrameView& view) {
   s.blendVertices.clear();
   s.blendIndices.clear();
   s.blendDraws.clear();
+  s.overlayVertices.clear();
+  s.overlayIndices.clear();
   s.uiVertices.clear();
   s.uiIndices.clear();
   s.pendingSprite = 0;
@@ -704,6 +476,8 @@ void GlRenderer::DrawMesh(const MeshDraw& draw) {
     s_->blendVertices.clear();
     s_->blendIndices.clear();
     s_->blendDraws.clear();
+    s_->overlayVertices.clear();
+    s_->overlayIndices.clear();
   }
   s_->AppendScene(draw);
 }

@@ -4,7 +4,8 @@
 // It needs a current GL ES 3 context when it is made (GameWindow makes one). Per frame it
 // draws, in order: the sky (a vertical gradient, or the camera's solid colour), the scene's
 // opaque meshes in one lit stream, its transparent meshes and unlit ribbons back to front in
-// a second stream, then the UI batches in their order. Consecutive UI batches share a draw
+// a second stream, overlay ribbons (the swipe trail) over all of it, then the UI batches in
+// their order. Consecutive UI batches share a draw
 // call whenever their pictures live in the same atlas page (every sprite picture is packed
 // into shared pages, glyphs into the font atlas) and their clipping agrees, so a game frame
 // stays at a few dozen draw calls. Clipping is a scissor box; a hole batch cuts its rectangle

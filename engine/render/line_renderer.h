@@ -38,6 +38,8 @@ class LineRenderer : public Behaviour<LineRenderer> {
  public:
   RibbonStyle style;
   bool useWorldSpace = true;
+  // Drawn over the scene instead of in it: nothing in the world hides the line.
+  bool alwaysOnTop = false;
 
   int positionCount() const { return static_cast<int>(positions_.size()); }
   void SetPositionCount(int n);

@@ -154,7 +154,7 @@ void ParticleSystem::BuildQuads(const glm::vec3& eye, Mesh& out) const {
     glm::vec4 c = startColor;
     c.a *= 1.0f - life;
     const auto k = static_cast<uint32_t>(vertices.size());
-    for (const glm::vec2 corner : {glm::vec2(-1, -1), glm::vec2(-1, 1), glm::vec2(1, 1), glm::vec2(1, -1)}) {
+    for (const glm::vec2 corner : {glm::vec2(0, -1), glm::vec2(-0.6f, 0), glm::vec2(0, 1), glm::vec2(0.6f, 0)}) {
       vertices.push_back(p + right * (corner.x * half) + up * (corner.y * half));
       colours.push_back(c);
     }

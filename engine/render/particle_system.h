@@ -3,7 +3,8 @@
 // answers how many particles are alive at its current time, so effects are real objects
 // that restart, play and can be simulated forward by any amount. Each particle flies from
 // the system's position in a direction of its own (a hash of its birth, so a simulated run
-// looks the same every time) and draws as a quad facing the camera that fades with age.
+// looks the same every time) and draws as a spark (a rhombus facing the camera) that
+// shrinks and fades with age.
 //
 // Time advances in Update on scaled time, or unscaled when useUnscaledTime is set; Simulate
 // advances it by hand (RealTimeParticle does that with real frame time).
@@ -25,9 +26,9 @@ class ParticleSystem : public Behaviour<ParticleSystem> {
   int burstCount = 10;
   float emissionRate = 0;  // particles per second while emitting
   bool useUnscaledTime = false;
-  float startSpeed = 2.5f;   // units per second
-  float startSize = 0.12f;   // quad side, units
-  glm::vec4 startColor{1.0f, 0.9f, 0.45f, 1.0f};
+  float startSpeed = 0.35f;  // units per second
+  float startSize = 0.025f;  // spark size, units
+  glm::vec4 startColor{1.0f, 0.82f, 0.25f, 1.0f};
   float gravityModifier = 0;  // multiples of 9.81 downwards
 
   void Play(bool withChildren = true);

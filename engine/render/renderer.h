@@ -45,6 +45,7 @@ struct MeshDraw {
   int layer = 0;
   int subMesh = -1;    // -1: every sub-mesh
   bool unlit = false;  // lines, trails and particles keep their colours as given
+  bool overlay = false;  // drawn over the whole scene, never hidden by it (the swipe trail)
 };
 
 struct UIVertex {

@@ -54,11 +54,12 @@ void DrawScene(Renderer& renderer, const FrameView& view, uint32_t cullingMask) 
     }
   }
   size_t scratch = 0;
-  auto submitRibbon = [&](const Component& owner, Mesh& mesh) {
+  auto submitRibbon = [&](const Component& owner, Mesh& mesh, bool overlay = false) {
     if (mesh.vertexCount() == 0) return;
     MeshDraw draw;
     draw.mesh = &mesh;
     draw.unlit = true;
+    draw.overlay = overlay;
     draw.layer = owner.gameObject()->layer();
     renderer.DrawMesh(draw);
   };
@@ -66,7 +67,7 @@ void DrawScene(Renderer& renderer, const FrameView& view, uint32_t cullingMask) 
     if (!Visible(*line, cullingMask)) continue;
     Mesh& mesh = Scratch(scratch++);
     line->BuildMesh(view.eye, mesh);
-    submitRibbon(*line, mesh);
+    submitRibbon(*line, mesh, line->alwaysOnTop);
   }
   for (TrailRenderer* trail : FindObjectsOfType<TrailRenderer>()) {
     if (!Visible(*trail, cullingMask)) continue;

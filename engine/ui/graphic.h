@@ -69,6 +69,10 @@ class Graphic : public Component {
   // The picture this graphic draws with; empty for plain colour. Stable between changes.
   virtual const std::string& textureName() const;
 
+  // A rectangle (screen pixels) this graphic leaves undrawn, for overlays with a hole; the
+  // renderer cuts it out with the stencil buffer. None by default.
+  virtual bool HoleRect(Rect& out) const { return false; }
+
   // Appends this graphic's triangles in world space with `tint` (canvas-group alpha).
   void AppendWorldMesh(UIDrawBatch& batch, float groupAlpha);
 

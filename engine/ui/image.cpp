@@ -88,6 +88,16 @@ Rect Image::DrawRect() const {
 }
 
 void Image::OnPopulateMesh(VertexHelper& vh) {
+  const size_t first = vh.vertices.size();
+  PopulateSpriteMesh(vh);
+  // An atlas sprite is a part of its texture: move its UVs onto that part.
+  if (!sprite_ || sprite_->textureSize.x <= 0 || sprite_->textureSize.y <= 0) return;
+  const glm::vec2 origin = sprite_->rect.min() / sprite_->textureSize;
+  const glm::vec2 scale = sprite_->rect.size() / sprite_->textureSize;
+  for (size_t i = first; i < vh.vertices.size(); ++i) vh.vertices[i].uv = origin + vh.vertices[i].uv * scale;
+}
+
+void Image::PopulateSpriteMesh(VertexHelper& vh) {
   const Rect r = DrawRect();
   const glm::vec4 c = color();
   // UVs are normalised over the sprite's own rectangle; the renderer maps them into its

@@ -51,6 +51,8 @@ class Image : public Behaviour<Image, Graphic>, public ILayoutElement {
  private:
   void Changed(bool layout);
   Rect DrawRect() const;
+  // The quads in the sprite's own UV space (0..1 over its rectangle).
+  void PopulateSpriteMesh(VertexHelper& vh);
 
   SpriteRef sprite_;
   Type type_ = Type::Simple;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -46,7 +47,10 @@ void SpriteAtlas::Add(Sprite sprite) {
   }();
   (void)registered;
   std::string name = sprite.name;
-  Registry()[name] = std::make_shared<const Sprite>(std::move(sprite));
+  auto& slot = Registry()[name];
+  const bool generated = sprite.texture.rfind("generated:", 0) == 0;
+  if (generated && slot && slot->texture.rfind("generated:", 0) != 0) return;
+  slot = std::make_shared<const Sprite>(std::move(sprite));
 }
 
 SpriteRef SpriteAtlas::Get(const std::string& name) {
@@ -79,6 +83,15 @@ bool SpriteAtlas::LoadDescription(const std::string& path) {
     Sprite sp;
     sp.name = s["name"].get<std::string>();
     sp.texture = s.value("texture", "generated:" + sp.name);
+    // A picture named beside its description is found there, wherever that is.
+    if (sp.texture.rfind("generated:", 0) != 0) {
+      const std::filesystem::path beside = std::filesystem::path(path).parent_path() / sp.texture;
+      std::error_code ec;
+      if (std::filesystem::exists(beside, ec)) sp.texture = std::filesystem::absolute(beside, ec).string();
+    }
+    if (auto ts = s.find("textureSize"); ts != s.end() && ts->is_array() && ts->size() == 2) {
+      sp.textureSize = glm::vec2((*ts)[0].get<float>(), (*ts)[1].get<float>());
+    }
     if (auto size = s.find("size"); size != s.end() && size->is_array() && size->size() == 2) {
       sp.rect = Rect(0, 0, (*size)[0].get<float>(), (*size)[1].get<float>());
     }
@@ -101,6 +114,13 @@ void SpriteAtlas::LoadDefault() {
   if (loaded) return;
   loaded = true;
   LoadDescription(UILayout::AssetsFolder() + "/sprites/atlas.json");
+  const char* env = std::getenv("LUNAVEO_UI_ATLAS");
+  std::string built = env != nullptr && *env != '\0' ? env : "";
+#ifdef LUNAVEO_BUILT_ATLAS
+  if (built.empty()) built = LUNAVEO_BUILT_ATLAS;
+#endif
+  std::error_code ec;
+  if (!built.empty() && std::filesystem::exists(built, ec)) LoadDescription(built);
 }
 
 std::vector<uint8_t> SpriteAtlas::GeneratePixels(const Sprite& sp) {

@@ -141,11 +141,13 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
     glm::vec4 c = g.color;
     c.a *= color().a;
     const float code = static_cast<float>(g.codePoint);
+    // v runs 0..1 from the descender to the ascender; bold glyphs say so by running 2..3.
+    const float v = g.bold ? 2.0f : 0.0f;
     UIVertex q[4];
-    q[0] = {{x0, y0, 0}, c, {code, 0}};
-    q[1] = {{x0, y1, 0}, c, {code, 1}};
-    q[2] = {{x1, y1, 0}, c, {code + 0.999f, 1}};
-    q[3] = {{x1, y0, 0}, c, {code + 0.999f, 0}};
+    q[0] = {{x0, y0, 0}, c, {code, v}};
+    q[1] = {{x0, y1, 0}, c, {code, v + 1}};
+    q[2] = {{x1, y1, 0}, c, {code + 0.999f, v + 1}};
+    q[3] = {{x1, y0, 0}, c, {code + 0.999f, v}};
     vh.AddQuad(q);
   }
 }

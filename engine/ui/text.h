@@ -4,7 +4,8 @@
 //
 // Glyph quads cover each glyph's advance box from descender to ascender. For font batches
 // the whole part of a vertex's u coordinate carries the glyph's code point (the fraction is
-// the position across the box), so a renderer can rasterise exactly the glyphs it is given.
+// the position across the box), so a renderer can rasterise exactly the glyphs it is given;
+// v runs 0..1 up the box, or 2..3 for a glyph of the bold face.
 #pragma once
 
 #include "engine/ui/graphic.h"

@@ -149,8 +149,11 @@ void UISystem::Render(Renderer& renderer) const {
   };
   for (const auto& item : CollectDrawList()) {
     const std::string& tex = item.graphic->textureName();
-    // Consecutive graphics with the same picture and clipping share one batch.
-    if (!open || tex != *texture || item.clip != clip || !(item.clipRect == clipRect)) {
+    Rect hole;
+    const bool holed = item.graphic->HoleRect(hole);
+    // Consecutive graphics with the same picture and clipping share one batch; a graphic
+    // with a hole has one of its own.
+    if (!open || holed || batch.hole || tex != *texture || item.clip != clip || !(item.clipRect == clipRect)) {
       flush();
       texture = &tex;
       clip = item.clip;
@@ -158,6 +161,8 @@ void UISystem::Render(Renderer& renderer) const {
       batch.texture = tex;
       batch.clip = clip;
       batch.clipRect = glm::vec4(clipRect.x, clipRect.y, clipRect.width, clipRect.height);
+      batch.hole = holed;
+      batch.holeRect = glm::vec4(hole.x, hole.y, hole.width, hole.height);
       open = true;
     }
     item.graphic->AppendWorldMesh(batch, item.alpha);

@@ -237,16 +237,7 @@ Outcome GameRules::StartLevel(PlayerState& state, std::int64_t now) const {
   return {};
 }
 
-Outcome GameRules::Play(PlayerState& state, std::int64_t chips, const PlayReport& report,
-                        std::mt19937_64& rng) const {
-  LevelState& game = state.game;
-  if (report.level != game.level) {
-    // A report of the level just cleared that crossed its own final report on the wire: that
-    // final report carried everything this one holds, so it is answered without change.
-    if (report.level == state.clearedLevel && game.level == state.clearedLevel + 1) return {};
-    return Outcome::Refuse(codes::kWrongLevel, "report for another level");
-  }
-  if (game.start != 1) return Outcome::Refuse(codes::kLevelNotStarted, "level not started");
+Outcome GameRules::CreditReport(PlayerState& state, LevelState& game, const PlayReport& report) const {
   const auto count = static_cast<std::int32_t>(game.orders.size());
   const auto fixedCount = static_cast<std::int32_t>(game.fixedOrders.size());
   if (report.position < 0 || report.position > count || report.fixedPosition < 0 ||
@@ -300,11 +291,35 @@ Outcome GameRules::Play(PlayerState& state, std::int64_t chips, const PlayReport
   AddScore(state, points);
   game.position = std::max(game.position, report.position);
   game.fixedPosition = std::max(game.fixedPosition, report.fixedPosition);
+  return outcome;
+}
 
+Outcome GameRules::Play(PlayerState& state, std::int64_t chips, const PlayReport& report,
+                        std::mt19937_64& rng) const {
+  if (report.level != state.game.level) {
+    // A report of the level just cleared that reached the server after the report that
+    // cleared it: it crossed that report on the wire, or holds a group that finished later.
+    // Positions it holds for the first time are paid against the cleared level; the rest were
+    // paid already.
+    if (report.level == state.clearedLevel && state.game.level == state.clearedLevel + 1) {
+      // A state stored before the cleared level was kept has nothing to pay it against.
+      if (state.cleared.level != state.clearedLevel || state.cleared.orders.empty()) return {};
+      return CreditReport(state, state.cleared, report);
+    }
+    return Outcome::Refuse(codes::kWrongLevel, "report for another level");
+  }
+  LevelState& game = state.game;
+  if (game.start != 1) return Outcome::Refuse(codes::kLevelNotStarted, "level not started");
+  Outcome outcome = CreditReport(state, game, report);
+  if (!outcome.ok()) return outcome;
+
+  const auto count = static_cast<std::int32_t>(game.orders.size());
+  const auto fixedCount = static_cast<std::int32_t>(game.fixedOrders.size());
   if (game.position >= count && game.fixedPosition >= fixedCount) {
     state.clearedLevel = game.level;
     if (state.autoCut > 0) --state.autoCut;
     outcome.events.push_back("level_clear");
+    state.cleared = game;
     NewLevel(state, game.level + 1, chips + outcome.total(), rng);
   }
   return outcome;

@@ -109,6 +109,10 @@ class GameRules {
   Outcome OfflineClaim(PlayerState& state) const;
   Outcome OfflineClaimAd(PlayerState& state, float worth) const;
 
+  // Checks a whole report against `game` and pays the positions it holds for the first time;
+  // a refusal when any part is impossible, before anything is paid.
+  Outcome CreditReport(PlayerState& state, LevelState& game, const PlayReport& report) const;
+
   // The small target: claims left today, the amount of the next one, and the claim itself.
   std::int32_t OnlineSmallChance(const PlayerState& state) const;
   std::int32_t OnlineSmallNext(const PlayerState& state) const;

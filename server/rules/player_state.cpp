@@ -21,7 +21,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCod
                                                 clearedLevel, endAdLevel, offlineCount,
                                                 offlineChips, lastSeen, verificationSeed,
                                                 adsSinceCheck, recentWorth, onlineSmallToday,
-                                                onlineSmallAt, game)
+                                                onlineSmallAt, game, cleared)
 
 namespace {
 
@@ -92,6 +92,24 @@ class Writer {
   bool first_ = true;
 };
 
+void WriteLevel(Writer& w, const char* key, const LevelState& g) {
+  w.Key(key);
+  w.Open();
+  w.Number("level", g.level);
+  w.Number("start", g.start);
+  w.List("orders", g.orders);
+  w.List("fixedOrders", g.fixedOrders);
+  w.Number("position", g.position);
+  w.Number("fixedPosition", g.fixedPosition);
+  w.List("rpNormal", g.rpNormal);
+  w.List("rpLarge", g.rpLarge);
+  w.Number("rpNormalUsed", g.rpNormalUsed);
+  w.Number("rpLargeUsed", g.rpLargeUsed);
+  w.List("creditedFlyers", g.creditedFlyers);
+  w.List("creditedFixed", g.creditedFixed);
+  w.Close();
+}
+
 }  // namespace
 
 std::string SerializeState(const PlayerState& state) {
@@ -130,22 +148,8 @@ std::string SerializeState(const PlayerState& state) {
   w.Number("recentWorth", state.recentWorth);
   w.Number("onlineSmallToday", state.onlineSmallToday);
   w.Number("onlineSmallAt", state.onlineSmallAt);
-  const LevelState& g = state.game;
-  w.Key("game");
-  w.Open();
-  w.Number("level", g.level);
-  w.Number("start", g.start);
-  w.List("orders", g.orders);
-  w.List("fixedOrders", g.fixedOrders);
-  w.Number("position", g.position);
-  w.Number("fixedPosition", g.fixedPosition);
-  w.List("rpNormal", g.rpNormal);
-  w.List("rpLarge", g.rpLarge);
-  w.Number("rpNormalUsed", g.rpNormalUsed);
-  w.Number("rpLargeUsed", g.rpLargeUsed);
-  w.List("creditedFlyers", g.creditedFlyers);
-  w.List("creditedFixed", g.creditedFixed);
-  w.Close();
+  WriteLevel(w, "game", state.game);
+  WriteLevel(w, "cleared", state.cleared);
   w.Close();
   return std::move(w.text);
 }

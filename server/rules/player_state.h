@@ -65,6 +65,9 @@ struct PlayerState {
   std::int64_t onlineSmallAt = 0;     // when the last one was claimed
 
   LevelState game;
+  // The level last cleared, as it stood then: a group whose report reaches the server after
+  // the report that cleared its level is still paid against it.
+  LevelState cleared;
 };
 
 std::string SerializeState(const PlayerState& state);

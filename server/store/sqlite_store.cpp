@@ -2,11 +2,13 @@
 #include "server/store/sqlite_store.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <unordered_map>
 
@@ -228,7 +230,11 @@ struct SqliteStore::Connection {
       // new file takes it; an existing one keeps the size it was made with.
       Exec("PRAGMA page_size=2048");
       Exec(options.wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
-      Exec(options.fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+      // With a WAL, a commit is made durable by the store's own sync of the WAL file, on a
+      // thread of its own (SyncLoop), so the writer goes on with the next batch meanwhile;
+      // SQLite itself syncs as NORMAL does (before and after each checkpoint). Without a WAL
+      // SQLite syncs every commit itself.
+      Exec(options.fullSync && !options.wal ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
       // Checkpoints (and their fsync) run on their own thread, not inside a request's commit.
       if (options.wal) Exec("PRAGMA wal_autocheckpoint=0");
     }
@@ -273,23 +279,84 @@ SqliteStore::SqliteStore(const std::string& path, SqliteOptions options) : path_
         this);
   }
   Migrate();
+  syncsWal_ = options.wal && options.fullSync;
+  if (syncsWal_) {
+    // The WAL exists once the database was read in WAL mode, which Migrate did.
+    walFd_ = ::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    if (walFd_ < 0) throw std::runtime_error("cannot open " + path + "-wal to sync it");
+    syncThread_ = std::thread([this] { SyncLoop(); });
+  }
   writerThread_ = std::thread([this] { WriterLoop(); });
   if (options.wal) checkpointThread_ = std::thread([this] { CheckpointLoop(); });
+}
+
+void SqliteStore::SyncLoop() {
+  for (;;) {
+    std::deque<Committed> round;
+    {
+      std::unique_lock lock(syncMutex_);
+      syncChanged_.wait(lock, [&] { return syncStop_ || !unsynced_.empty(); });
+      if (unsynced_.empty()) return;  // stopping, and every commit is answered
+      round.swap(unsynced_);
+    }
+    // One sync covers every batch committed before it began (the kernel keeps the file's
+    // pages, whichever descriptor wrote them).
+    std::exception_ptr fault;
+    if (::fdatasync(walFd_) != 0) {
+      fault = std::make_exception_ptr(std::runtime_error("cannot sync the WAL: " + std::string(std::strerror(errno))));
+    }
+    for (auto& committed : round) Answer(committed, fault);
+  }
+}
+
+void SqliteStore::Answer(Committed& committed, std::exception_ptr syncFault) {
+  for (std::size_t i = 0; i < committed.jobs.size(); ++i) {
+    try {
+      committed.jobs[i]->done(committed.faults[i] ? committed.faults[i] : syncFault);
+    } catch (...) {
+      // A listener's own fault must not stop the store (or the listeners after it).
+    }
+  }
 }
 
 void SqliteStore::CheckpointLoop() {
   // Background work: on a busy machine the writer and the request threads go first.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+  // Its own connection syncs fully: the WAL before a copy, the database after it, so a WAL
+  // that starts over never held the only copy of a page.
   Connection connection(path_, options_, true);
+  connection.Exec("PRAGMA synchronous=FULL");
   std::unique_lock lock(checkpointMutex_);
   while (!checkpointStop_) {
-    checkpointWake_.wait_for(lock, std::chrono::milliseconds(100));
+    const bool large = walFrames_ >= options_.walRestartFrames;
+    // Passes run back to back while the WAL is over its bound: each copies what was written
+    // during the one before, so they shrink until the rest is small.
+    if (!large) checkpointWake_.wait_for(lock, std::chrono::milliseconds(100));
     if (checkpointStop_) break;
     lock.unlock();
     // Passive: copies what it can without waiting for the writer or readers.
-    sqlite3_wal_checkpoint_v2(connection.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    int logFrames = 0, copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(connection.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+    if (rc == SQLITE_OK && walFrames_ >= options_.walRestartFrames && logFrames - copied <= kRestartTail) {
+      // The WAL starts over only when a write begins with every frame copied, which never
+      // happens while writes keep coming. So the writer holds between two batches while the
+      // last few frames are copied: the pause is that short copy, not the whole checkpoint.
+      HoldWriter(true);
+      rc = sqlite3_wal_checkpoint_v2(connection.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+      if (rc == SQLITE_OK && copied == logFrames) walFrames_ = 0;  // the next write starts it over
+      HoldWriter(false);
+    }
     lock.lock();
   }
+}
+
+void SqliteStore::HoldWriter(bool hold) {
+  std::unique_lock lock(queueMutex_);
+  holdRequested_ = hold;
+  queueChanged_.notify_all();
+  // A hold starts once the writer is between batches (or gone); it never waits long for one,
+  // since a batch is a few milliseconds.
+  if (hold) queueChanged_.wait_for(lock, std::chrono::milliseconds(200), [&] { return writerHeld_ || writerDone_; });
 }
 
 SqliteStore::~SqliteStore() {
@@ -299,6 +366,15 @@ SqliteStore::~SqliteStore() {
   }
   queueChanged_.notify_all();
   writerThread_.join();
+  if (syncThread_.joinable()) {
+    {
+      std::lock_guard lock(syncMutex_);
+      syncStop_ = true;
+    }
+    syncChanged_.notify_all();
+    syncThread_.join();
+    ::close(walFd_);
+  }
   {
     std::lock_guard lock(checkpointMutex_);
     checkpointStop_ = true;
@@ -314,8 +390,20 @@ void SqliteStore::WriterLoop() {
     std::deque<std::unique_ptr<Job>> batch;
     {
       std::unique_lock lock(queueMutex_);
-      queueChanged_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, and every queued job is done
+      if (holdRequested_) {
+        writerHeld_ = true;
+        queueChanged_.notify_all();
+        queueChanged_.wait(lock, [&] { return !holdRequested_; });
+        writerHeld_ = false;
+      }
+      queueChanged_.wait(lock, [&] { return stopping_ || !queue_.empty() || holdRequested_; });
+      if (holdRequested_) continue;
+      if (queue_.empty()) {
+        // Stopping, and every queued job is done.
+        writerDone_ = true;
+        queueChanged_.notify_all();
+        return;
+      }
       batch.swap(queue_);
     }
     std::vector<std::exception_ptr> faults(batch.size());
@@ -342,27 +430,22 @@ void SqliteStore::WriterLoop() {
       sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
       for (auto& f : faults) f = std::current_exception();
     }
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      try {
-        batch[i]->done(faults[i]);
-      } catch (...) {
-        // A listener's own fault must not stop the writer (or the listeners after it).
-      }
+    // Over the bound: the checkpoint thread starts its passes at once rather than at its next tick.
+    if (options_.wal && walFrames_ >= options_.walRestartFrames) checkpointWake_.notify_one();
+    Committed committed{std::vector<std::unique_ptr<Job>>(std::make_move_iterator(batch.begin()),
+                                                          std::make_move_iterator(batch.end())),
+                        std::move(faults)};
+    if (!syncsWal_) {
+      Answer(committed, nullptr);
+      continue;
     }
-    if (options_.wal && walFrames_ >= options_.walRestartFrames) RestartWal();
+    // Answered once the sync thread has made it durable; the writer goes on meanwhile.
+    {
+      std::lock_guard lock(syncMutex_);
+      unsynced_.push_back(std::move(committed));
+    }
+    syncChanged_.notify_one();
   }
-}
-
-void SqliteStore::RestartWal() {
-  // The WAL starts over only when a write begins with every frame already copied, which the
-  // background checkpoints never see while writes keep coming: without this the file grows
-  // for as long as the load lasts. Here nothing is written meanwhile, so the copy completes;
-  // it copies only what the background passes left, and the batch just stored is answered.
-  // The pause is mostly the fsync that ends the copy (tens of milliseconds on a virtual disk
-  // at full load); it comes once per walRestartFrames pages written.
-  int logFrames = 0, copied = 0;
-  int rc = sqlite3_wal_checkpoint_v2(writer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
-  if (rc == SQLITE_OK && copied == logFrames) walFrames_ = 0;
 }
 
 void SqliteStore::Enqueue(std::function<void(Connection&)> work, Applied done) {
@@ -449,6 +532,7 @@ void SqliteStore::Migrate() {
 }
 
 int SqliteStore::synchronousMode() {
+  if (syncsWal_) return 2;
   int mode = -1;
   Write([&](Connection& c) {
     auto& s = c.Prepared("PRAGMA synchronous");

@@ -41,7 +41,8 @@ class SqliteStore : public Store {
   std::int64_t PurgeReports(std::int64_t olderThan) override;
   TableSizes Sizes() override;
 
-  // The writer's PRAGMA synchronous as SQLite reports it: 2 FULL, 1 NORMAL.
+  // How durable a commit is before it is answered, in SQLite's terms: 2 FULL (synced; with a
+  // WAL the store syncs it itself, the writer's own PRAGMA then being NORMAL), 1 NORMAL.
   int synchronousMode();
 
   // The migrations, in order; index i moves the schema from version i to i + 1.
@@ -69,7 +70,18 @@ class SqliteStore : public Store {
   std::int64_t PurgeSlice(const char* sql, std::int64_t cutoff);
   void WriterLoop();
   void CheckpointLoop();
-  void RestartWal();
+  // Asks the writer to stop between batches (and waits until it has), or lets it go on.
+  void HoldWriter(bool hold);
+  // A batch committed and waiting for its sync before its jobs hear of it.
+  struct Committed {
+    std::vector<std::unique_ptr<Job>> jobs;
+    std::vector<std::exception_ptr> faults;
+  };
+  void SyncLoop();
+  static void Answer(Committed& committed, std::exception_ptr syncFault);
+  // The writer is held for the WAL to start over once the background passes leave at most
+  // this many frames to copy (at 2 KiB pages, 4 MiB).
+  static constexpr int kRestartTail = 2048;
 
   std::string path_;
   SqliteOptions options_;
@@ -80,7 +92,17 @@ class SqliteStore : public Store {
   std::condition_variable queueChanged_;
   std::deque<std::unique_ptr<Job>> queue_;
   bool stopping_ = false;
+  bool holdRequested_ = false;  // guarded by queueMutex_, like the two below
+  bool writerHeld_ = false;
+  bool writerDone_ = false;
   std::thread writerThread_;
+  bool syncsWal_ = false;  // fullSync with a WAL: commits are answered after SyncLoop's sync
+  int walFd_ = -1;
+  std::mutex syncMutex_;
+  std::condition_variable syncChanged_;
+  std::deque<Committed> unsynced_;
+  bool syncStop_ = false;  // guarded by syncMutex_
+  std::thread syncThread_;
   std::atomic<int> walFrames_{0};  // frames in the WAL after the last commit
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -84,11 +86,29 @@ class DuplicateReply : public StoreConflict {
   using StoreConflict::StoreConflict;
 };
 
+// Thrown when the database cannot be reached, or went away before it confirmed a commit (the
+// change may or may not be stored). Handled like a conflict: the caller forgets what it
+// remembers and the client is asked to try again, which the answer memo makes safe either way.
+class StoreUnavailable : public StoreConflict {
+ public:
+  using StoreConflict::StoreConflict;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
 
   virtual int schemaVersion() = 0;
+
+  // True when other processes write the same data (several nodes on one database): a row this
+  // process wrote earlier may have moved on since, so memory of it is only good while this
+  // process still has a change of it on the way.
+  virtual bool shared() const { return false; }
+
+  // Scheduled work shared by every process on this store: true for exactly one caller per
+  // `every` seconds of `now` for each name, so the work runs once, not once per node. A store
+  // with one process only needs to decide among its own threads.
+  virtual bool ClaimTurn(const std::string& name, std::int64_t now, std::int64_t every);
 
   // Creates the player unless one with that udid (or WeChat id) exists; answers its id.
   virtual std::int64_t CreatePlayer(const PlayerRow& row) = 0;
@@ -143,6 +163,10 @@ class Store {
     std::int64_t reports = 0;
   };
   virtual TableSizes Sizes() = 0;
+
+ private:
+  std::mutex turnsMutex_;
+  std::map<std::string, std::int64_t> turns_;  // name -> when its work last ran
 };
 
 struct SqliteOptions {
@@ -159,5 +183,17 @@ struct SqliteOptions {
 
 // Opens (creating and migrating as needed) the database file.
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, SqliteOptions options = {});
+
+struct PostgresOptions {
+  int writers = 4;           // connections applying changes; each player always goes through the same one
+  int maxBatch = 128;        // changes committed together by one writer
+};
+
+// Connects to a PostgreSQL database (a libpq URI or key=value string), creating and migrating
+// its schema as needed. Several processes may open the same database at once.
+std::unique_ptr<Store> OpenPostgresStore(const std::string& conninfo, PostgresOptions options = {});
+
+// True when `location` names a PostgreSQL database rather than a file.
+bool IsPostgresLocation(const std::string& location);
 
 }  // namespace server

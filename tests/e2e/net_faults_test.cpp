@@ -3,6 +3,7 @@
 // order, and what the client counted as paid must equal the server's ledger rows.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/support/faulty_run.h"
@@ -56,6 +57,9 @@ std::vector<FaultCase> Cases() {
   cases.push_back({"Mixed", tests_support::MixedFaults(cases.size() + 7), &C::dropped});
   return cases;
 }
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class NetFaults : public ::testing::TestWithParam<FaultCase> {};
 

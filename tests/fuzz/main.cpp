@@ -114,6 +114,8 @@ const std::vector<GamePath>& GamePaths() {
       {"api/ad/custom", {"type"}, true},
       {"api/anti/fraud", {"type", "token"}},
       {"api/support/idfa_appsflyer_id", {"idfa", "appsflyer_id"}},
+      {"api/online/small", {}},
+      {"api/user/weixin", {"code", "timezone", "source", "language", "device_info"}},
       {"api/sign/sign", {}},
       {"api/spin/play", {}},
   };

@@ -16,14 +16,11 @@
 #include <random>
 #include <thread>
 
-#include "client/net/wire/level_report.h"
 #include "server/store/store.h"
-#include "tests/server/test_client.h"
+#include "tests/server/level_player.h"
 
 namespace server::testing {
 namespace {
-
-std::int64_t RealNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 // lunaveo-server as a child process on a free port.
 class ServerProcess {
@@ -72,67 +69,6 @@ class ServerProcess {
   std::uint16_t port_ = 0;
   bool reaped_ = false;
 };
-
-// What one player was told, as the answers came back.
-struct Acknowledged {
-  std::string udid;
-  std::string authorization;
-  std::int64_t userId = 0;
-  std::int64_t chips = 0;
-  std::int32_t level = 1;
-  std::int64_t answers = 0;
-};
-
-// Plays levels (start, every group reported with everything cut, the level-clear packet)
-// until `stop` is set or the server stops answering.
-void Play(std::uint16_t port, Acknowledged& ack, std::mutex& mutex, const std::atomic<bool>& stop) {
-  TestClient client(port, ack.udid, RealNow);
-  auto login = client.GuestLogin().As<LoginBean>();
-  if (!login || !login->data) return;
-  auto configs = client.Call("api/configs").As<Configs>();
-  if (!configs || !configs->data) return;
-  const ConfigBean& config = *configs->data->config;
-  {
-    std::lock_guard lock(mutex);
-    ack.userId = login->data->user_id;
-    ack.authorization = client.authorization;
-  }
-  auto record = [&](const auto& bean) {
-    std::lock_guard lock(mutex);
-    ack.chips = bean->data->balance->chips;
-    ++ack.answers;
-  };
-  std::int64_t lastStart = 0;
-  while (!stop) {
-    // Two starts in one second would be one request: wait for the next second.
-    while (RealNow() == lastStart && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    lastStart = RealNow();
-    auto start = client.Call("api/game/start").As<LifeGameBalance>();
-    if (!start || start->code != 0 || !start->data) return;
-    record(start);
-    const Game game = *start->data->game;
-    wire::LevelCuts cuts, fixedCuts;
-    const int fixed = game.fixities ? game.fixities->count : 0;
-    for (int position = 1; position <= game.count && !stop; ++position) {
-      for (const auto& [item, count] : config.item_group->at(std::to_string(game.orders->at(position - 1))))
-        cuts[position][std::stoi(item)] = count;
-      wire::ParamMap report = {{"level", std::to_string(game.level)},
-                               {"position", std::to_string(position)},
-                               {"cut", wire::LevelReport::ToText(cuts)},
-                               {"fixed_position", std::to_string(position == game.count ? fixed : 0)},
-                               {"fixed_cut", wire::LevelReport::ToText(fixedCuts)}};
-      auto play = client.Call("api/game/play", report).As<LifeGameBalance>();
-      if (!play || play->code != 0 || !play->data) return;
-      record(play);
-      std::lock_guard lock(mutex);
-      ack.level = play->data->game->level;
-    }
-    if (stop) return;
-    auto end = client.Call("api/game/end_ad", TestClient::AdParams("0.05")).As<LifeBalance>();
-    if (!end || end->code != 0 || !end->data) return;
-    record(end);
-  }
-}
 
 class CrashRecoveryTest : public ::testing::Test {
  protected:

@@ -201,7 +201,7 @@ struct FaultProxy::Impl {
       ++active;
       ++counts.connections;
       openSockets.insert(socket->native_handle());
-      std::thread([this, socket]() { Serve(socket); }).detach();
+      std::thread([this, socket]() mutable { Serve(std::move(socket)); }).detach();
     }
   }
 
@@ -346,7 +346,7 @@ struct FaultProxy::Impl {
     return !ec && keepAlive;
   }
 
-  void Serve(const std::shared_ptr<tcp::socket>& client) {
+  void Serve(std::shared_ptr<tcp::socket> client) {
     const int fd = client->native_handle();
     boost::beast::flat_buffer buffer;
     for (;;) {
@@ -360,6 +360,8 @@ struct FaultProxy::Impl {
     client->shutdown(tcp::socket::shutdown_both, ec);
     Unregister(fd);
     client->close(ec);
+    // The socket belongs to the io_context, which the destructor frees once `active` is 0.
+    client.reset();
     std::lock_guard lock(mutex);
     --active;
     changed.notify_all();

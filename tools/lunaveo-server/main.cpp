@@ -1,7 +1,7 @@
 // lunaveo-server: the reference game server and report server as a process.
 //
-//   lunaveo-server --listen 127.0.0.1:PORT --data DIR [--config FILE] [--catalogue DIR]
-//                  [--development-wechat] [--sync full|normal] [--print-rules]
+//   lunaveo-server --listen 127.0.0.1:PORT --data DIR [--store postgresql://...] [--config FILE]
+//                  [--catalogue DIR] [--development-wechat] [--sync full|normal] [--print-rules]
 //                  [--metrics-listen 127.0.0.1:PORT]
 //
 // /metrics is served only with --metrics-listen, on that address alone: keep it on a private
@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
   options.ioThreads = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? std::max(1, CPU_COUNT(&allowed)) : 2;
   app.add_option("--listen", listen, "address:port to listen on (port 0 picks one)");
   app.add_option("--data", options.dataDir, "data folder (SQLite files); required to serve");
+  app.add_option("--store", options.store,
+                 "postgresql://... to share a database with other nodes; default: SQLite in the data folder");
   app.add_option("--config", options.configFile, "rules file; default: built-in development rules");
   app.add_option("--catalogue", options.catalogueDir, "client catalogue folder; default: the source tree's");
   app.add_option("--threads", options.ioThreads, "I/O threads; default: one per usable core")->check(CLI::Range(1, 64));

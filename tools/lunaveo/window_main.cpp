@@ -1,15 +1,14 @@
-// The window mode: the embedded servers (unless addresses are given), a window with the GL
-// renderer and SDL audio, the two scenes, and a frame loop paced by vsync and the engine's
-// target frame rate.
+// The window mode: the run's servers and data folder (as for a headless run), a window with
+// the GL renderer and SDL audio, the two scenes, and a frame loop paced by vsync and the
+// engine's target frame rate.
 //
-// Screenshot runs step the engine's virtual clock by exactly 1/60 s a frame, so frame N
-// shows the same moment of play on any machine, however fast it draws; interactive runs
-// use the real clock.
+// Screenshot runs step the engine's virtual clock by exactly 1/60 s a frame and let no frame
+// pass while a server answer is on its way, so frame N shows the same moment of play on any
+// machine, however fast it draws; interactive runs use the real clock.
 #include "tools/lunaveo/window_main.h"
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <thread>
@@ -17,12 +16,13 @@
 #include "client/app/game_scene.h"
 #include "client/app/headless_bot.h"
 #include "client/app/lunaveo_app.h"
+#include "client/app/play_environment.h"
 #include "client/app/splash_scene.h"
 #include "client/game/game_controller.h"
-#include "client/net/wire/deployment_settings.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/main_thread.h"
 #include "engine/core/object_ops.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
@@ -36,7 +36,6 @@
 #include "engine/render/game_window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/render_system.h"
-#include "server/embedded_server.h"
 
 namespace {
 
@@ -90,45 +89,18 @@ int RunWindow(const WindowPlayOptions& options) {
   int64_t lastFrame = options.frames;
   for (int64_t f : options.screenshotFrames) lastFrame = std::max(lastFrame, f);
 
-  std::string dataDir = options.play.dataDir;
-  if (dataDir.empty()) {
-    if (const char* env = std::getenv("LUNAVEO_DATA"); env != nullptr && *env != '\0') dataDir = env;
+  std::string error;
+  std::unique_ptr<PlayEnvironment> env = PlayEnvironment::Prepare(options.play, &error);
+  if (!env) {
+    std::fprintf(stderr, "lunaveo: %s\n", error.c_str());
+    return 1;
   }
-  const bool ownsDataDir = dataDir.empty();
-  if (ownsDataDir) {
-    std::random_device rd;
-    dataDir = (std::filesystem::temp_directory_path() / ("lunaveo-window-" + std::to_string(rd()))).string();
-    std::filesystem::create_directories(dataDir);
-  }
-
-  std::unique_ptr<server::EmbeddedServer> embedded;
-  wire::DeploymentSettings settings = wire::DeploymentSettings::FromProcessEnvironment();
-  if (!options.play.gameServer.empty()) {
-    settings.gameServerBaseUrl = options.play.gameServer;
-    settings.reportServerBaseUrl =
-        options.play.reportServer.empty() ? options.play.gameServer + "report/" : options.play.reportServer;
-  } else {
-    server::EmbeddedServerOptions serverOptions;
-    serverOptions.dataDir = (std::filesystem::path(dataDir) / "server").string();
-    serverOptions.developmentWechat = true;  // a local run, keys and codes of development
-    embedded = std::make_unique<server::EmbeddedServer>(serverOptions);
-    std::string error;
-    if (!embedded->Start(&error)) {
-      std::fprintf(stderr, "lunaveo: the embedded server did not start: %s\n", error.c_str());
-      return 1;
-    }
-    settings.gameServerBaseUrl = embedded->gameBaseAddress();
-    settings.reportServerBaseUrl = embedded->reportBaseAddress();
-  }
-  settings.dataDir = dataDir;
-  wire::DeploymentSettings::SetCurrent(settings);
 
   int exitCode = 0;
   {
     engine::WindowOptions windowOptions;
     windowOptions.width = options.width;
     windowOptions.height = options.height;
-    std::string error;
     auto window = engine::GameWindow::Open(windowOptions, &error);
     std::unique_ptr<engine::GlRenderer> renderer = window ? engine::GlRenderer::Create() : nullptr;
     if (!window || !renderer) {
@@ -144,7 +116,7 @@ int RunWindow(const WindowPlayOptions& options) {
       engine::RenderSystem& render = engine.GetSubsystem<engine::RenderSystem>();
       render.SetRenderer(std::move(renderer));
       if (auto audio = engine::CreateSdlAudioBackend()) engine::AudioBackend::Install(std::move(audio));
-      LunaveoApp::Initialise(dataDir);
+      LunaveoApp::Initialise(env->dataDir());
 
       // A desktop: its own native part, notifications through the desktop's service, and
       // the WeChat authorization asked in a dialog unless the bot plays.
@@ -155,6 +127,7 @@ int RunWindow(const WindowPlayOptions& options) {
         engine::DontDestroyOnLoad(demo);
         auto* bot = demo->AddComponent<HeadlessBot>();
         bot->seed = options.play.seed.value_or(std::random_device{}());
+        bot->onScreenOnly = true;
         bot->BeginStartup();
         demo->AddComponent<DemoDriver>()->bot = engine::Ref<HeadlessBot>(bot);
       } else {
@@ -166,8 +139,13 @@ int RunWindow(const WindowPlayOptions& options) {
       auto frameStart = std::chrono::steady_clock::now();
       while (window->PumpEvents(engine)) {
         if (scripted) {
-          // Give the loopback server a moment while a request is out, as the headless run does.
-          if (engine::HttpClient::Instance().Pending() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          // Frame N must show the same moment of play however fast the server answers: a
+          // frame waits (in real time) until every request out has its answer queued.
+          const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (engine::HttpClient::Instance().Pending() > engine::MainThread::pendingCount() &&
+                 std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
           engine.Step(kFrame);
         } else {
           engine.RunFrame();
@@ -199,11 +177,6 @@ int RunWindow(const WindowPlayOptions& options) {
       engine::wechat::WXApi::SetPrompt(nullptr);
       engine::AudioBackend::Install(nullptr);
     }
-  }
-  if (embedded) embedded->Stop();
-  if (ownsDataDir) {
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
   }
   return exitCode;
 }

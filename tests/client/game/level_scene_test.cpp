@@ -1,6 +1,8 @@
 // The level as a whole: the road laid from the level record, fixities that hold the
 // camera, reports once per order, and the finish line.
 #include <gtest/gtest.h>
+#include "client/game/weapon_controller.h"
+#include "engine/render/line_renderer.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,10 +14,12 @@
 #include "client/game/fixity_group_controller.h"
 #include "client/game/game_controller.h"
 #include "client/game/subsection_controller.h"
+#include "client/game/weapon_controller.h"
 #include "client/player/local_player.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object_ops.h"
 #include "engine/core/time.h"
+#include "engine/render/line_renderer.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -174,6 +178,18 @@ class ControllerTest : public GameSceneTest {
     BuildScene(LevelRecord({1, 2}));
   }
   size_t Lines() const { return controller()->speedLineList.size(); }
+  // Every speed line out streams its trail; none is left drawing once back in the pool.
+  void ExpectTrailsOnlyOnLinesOut() const {
+    for (engine::TrailRenderer* trail : engine::FindObjectsOfType<engine::TrailRenderer>(true)) {
+      if (trail->gameObject()->name().find("SpeedLine") == std::string::npos) continue;
+      const bool out = std::any_of(controller()->speedLineList.begin(), controller()->speedLineList.end(),
+                                   [&](const auto& l) { return l.Get() == trail->gameObject(); });
+      EXPECT_EQ(trail->enabled(), out);
+      if (!out) {
+        EXPECT_EQ(trail->pointCount(), 0) << "a returned line's trail is cleared";
+      }
+    }
+  }
 };
 
 TEST_F(ControllerTest, SpeedLinesStreamOnlyWhileTheCameraTravelsAtSpeed) {
@@ -182,6 +198,7 @@ TEST_F(ControllerTest, SpeedLinesStreamOnlyWhileTheCameraTravelsAtSpeed) {
   GameController::StartGame();
   Step(0.5);
   EXPECT_GT(Lines(), 0u);
+  ExpectTrailsOnlyOnLinesOut();
   camera()->Slowly();
   const size_t held = Lines();
   Step(0.2);
@@ -192,6 +209,7 @@ TEST_F(ControllerTest, SpeedLinesStreamOnlyWhileTheCameraTravelsAtSpeed) {
   engine::Time::SetTimeScale(0.0f);
   StepFrames(1);
   EXPECT_EQ(Lines(), 0u) << "paused: every line back in the pool at once";
+  ExpectTrailsOnlyOnLinesOut();
   engine::Time::SetTimeScale(1.0f);
   Step(0.5);
   GameController::CameraStopMove();
@@ -217,11 +235,23 @@ TEST_F(ControllerTest, LevelTotalsTakeMoneyAndChipsOnly) {
 TEST_F(ControllerTest, WeaponComesBackAfterItsTrailFadedUnlessDestroyed) {
   engine::GameObject* first = GameController::GetWeapon();
   ASSERT_NE(first, nullptr);
+  auto* weapon = first->GetComponent<WeaponController>();
+  ASSERT_NE(weapon, nullptr);
+  ASSERT_TRUE(weapon->trailRenderer);
+  weapon->EnableTrail();
+  for (int i = 0; i < 6; ++i) {
+    first->transform()->SetPosition(glm::vec3(0.05f * i, 1.0f, 3.0f));
+    StepFrames(1);
+  }
+  EXPECT_GT(weapon->trailRenderer->pointCount(), 3) << "the swing leaves a trail";
   GameController::RecoveryWeapon(first);
   Step(0.5);
   EXPECT_EQ(controller()->weaponPool->IdleCount(), 0u) << "still out for 1.1 s";
+  EXPECT_TRUE(weapon->trailRenderer->enabled());
   Step(0.7);
   EXPECT_EQ(controller()->weaponPool->IdleCount(), 1u);
+  EXPECT_FALSE(weapon->trailRenderer->enabled()) << "back in the pool: trail cleared and off";
+  EXPECT_EQ(weapon->trailRenderer->pointCount(), 0);
 
   engine::GameObject* second = GameController::GetWeapon();
   EXPECT_EQ(second, first) << "the pool lends the stored weapon again";

@@ -9,12 +9,14 @@
 #include "client/game/tap_to_play.h"
 #include "client/player/local_player.h"
 #include "client/ui/topbar.h"
+#include "engine/core/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/input/input_injector.h"
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/mesh_filter.h"
+#include "engine/render/line_renderer.h"
 #include "engine/ui/text.h"
 #include "scene_fixture.h"
 
@@ -217,15 +219,17 @@ TEST_F(LinePainterTest, RibbonFollowsTheTrailAndTapersToTheOldestPoint) {
   engine::Transform* trail = painter()->transform()->Find("Trail");
   ASSERT_NE(trail, nullptr);
   EXPECT_TRUE(trail->gameObject()->activeSelf());
-  auto* filter = trail->gameObject()->GetComponent<engine::MeshFilter>();
-  ASSERT_NE(filter, nullptr);
-  const engine::Mesh& mesh = *filter->sharedMesh();
+  auto* lineRenderer = trail->gameObject()->GetComponent<engine::LineRenderer>();
+  ASSERT_NE(lineRenderer, nullptr);
   const auto& line = painter()->positions();
+  EXPECT_EQ(lineRenderer->positions(), line);
+  engine::Mesh mesh;
+  lineRenderer->BuildMesh(engine::Camera::main()->transform()->position(), mesh);
   ASSERT_EQ(mesh.vertexCount(), static_cast<int>(2 * line.size()));
   EXPECT_EQ(mesh.triangleCount(), 2 * (line.size() - 1));
   // Newest end: full width around the finger's point; oldest end: no width at all.
   const glm::vec3 newest = 0.5f * (mesh.vertices()[mesh.vertices().size() - 1] + mesh.vertices()[mesh.vertices().size() - 2]);
-  EXPECT_NEAR(glm::length(newest - trail->InverseTransformPoint(line.back())), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::length(newest - line.back()), 0.0f, 1e-4f);
   EXPECT_NEAR(glm::length(mesh.vertices()[0] - mesh.vertices()[1]), 0.0f, 1e-5f);
   EXPECT_NEAR(glm::length(mesh.vertices()[mesh.vertices().size() - 1] - mesh.vertices()[mesh.vertices().size() - 2]),
               2.0f * LinePainter::kTrailHalfWidth, 1e-4f);

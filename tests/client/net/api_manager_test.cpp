@@ -342,6 +342,20 @@ TEST_F(ApiManagerTest, AReportMadeWhileOneIsOutWaitsForItsAnswerAndCarriesEveryt
   EXPECT_EQ(server.RequestsTo("api/game/play").size(), 2u) << "the two waiting reports go as one";
 }
 
+TEST_F(ApiManagerTest, AReportCancelledWithItsSceneIsNotWaitedFor) {
+  server.SetFallback({200, Envelope(0, "{}")});
+  SetLevel(4, std::nullopt);
+  server.Hold();
+  wire::ItemCuts first{{1003, 1}}, second{{1010, 2}};
+  ApiManager::GamePlay(1, &first, 0, nullptr);
+  WaitForPlay(1);
+  // The next level's scene (or a restart) drops every request; that answer never comes.
+  Networking::CancelAllRequest();
+  ApiManager::GamePlay(2, &second, 0, nullptr);
+  EXPECT_EQ(WaitForPlay(2).Param("cut").value_or(""), R"({"1":{"1003":1},"2":{"1010":2}})");
+  server.Release();
+}
+
 TEST_F(ApiManagerTest, AGroupReportedAfterTheLevelClearedStillNamesThePlayedLevel) {
   // The answer that clears level 4 brings level 5's record.
   server.SetFallback({200, Envelope(0, R"({"game":{"level":5,"count":6,"position":0}})")});

@@ -178,6 +178,22 @@ TEST_F(WidgetsTest, HoleMaskLetsThePointerThroughOnlyInsideTheHole) {
   Tap({100, 100});  // outside: the mask takes it
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(hole->Raycast({100, 100}));
+  // Drawn, it spans the whole canvas and names its own rectangle as the hole.
+  engine::Rect cut;
+  ASSERT_TRUE(hole->HoleRect(cut));
+  EXPECT_EQ(cut, holeRt->worldRect());
+  const auto& mesh = hole->GetMesh();
+  ASSERT_EQ(mesh.vertices.size(), 4u);
+  glm::vec2 lo(1e9f), hi(-1e9f);
+  for (const auto& v : mesh.vertices) {
+    const glm::vec2 world(holeRt->transform()->TransformPoint(v.position));
+    lo = glm::min(lo, world);
+    hi = glm::max(hi, world);
+  }
+  EXPECT_NEAR(lo.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(lo.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(hi.x, 1080.0f, 1e-3f);
+  EXPECT_NEAR(hi.y, 1920.0f, 1e-3f);
   hole->SetEnabled(false);
   EXPECT_TRUE(hole->IsRaycastLocationValid(centre));  // inactive: a hit everywhere
 }

@@ -16,7 +16,6 @@
 #include "engine/mesh/mesh_shapes.h"
 #include "engine/mesh/mesh_slicer.h"
 #include "engine/render/font.h"
-#include "engine/render/game_window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
@@ -32,6 +31,8 @@
 
 #include <functional>
 #include <memory>
+
+#include "tests/support/test_window.h"
 
 namespace {
 
@@ -65,24 +66,21 @@ float MeanLuma(const FramePixels& f, int x0, int y0, int x1, int y1) {
   return n ? static_cast<float>(sum / n) : 0;
 }
 
+// An overlay that leaves a rectangle undrawn, as a guide's spotlight does.
+class HoledImage : public engine::Behaviour<HoledImage, engine::Image> {
+ public:
+  bool HoleRect(engine::Rect& out) const override {
+    out = hole;
+    return true;
+  }
+  engine::Rect hole;
+};
+
 class GlRenderTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    engine::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.vsync = false;
-    window_ = engine::GameWindow::Open(options, &error).release();
-    if (!window_) skipReason_ = new std::string(error);
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!window_) GTEST_SKIP() << "no GL ES 3 context: " << *skipReason_;
+    std::string whyNot;
+    if (testwindow::Shared(kWidth, kHeight, &whyNot) == nullptr) GTEST_SKIP() << "no GL ES 3 context: " << whyNot;
     engine_ = std::make_unique<engine::Engine>(engine::ClockKind::Virtual);
     engine::Screen::SetResolution(kWidth, kHeight);
     auto renderer = engine::GlRenderer::Create();
@@ -143,14 +141,10 @@ class GlRenderTest : public ::testing::Test {
     return f;
   }
 
-  static engine::GameWindow* window_;
-  static std::string* skipReason_;
   std::unique_ptr<engine::Engine> engine_;
   engine::GlRenderer* gl_ = nullptr;
 };
 
-engine::GameWindow* GlRenderTest::window_ = nullptr;
-std::string* GlRenderTest::skipReason_ = nullptr;
 
 TEST_F(GlRenderTest, SkyFillsTheViewAndALitMeshShowsItsColourInsideItsProjectedBounds) {
   engine::Camera* camera = MakeCamera();
@@ -252,7 +246,8 @@ TEST_F(GlRenderTest, ParticlesDrawAsQuadsAroundTheirSystem) {
   auto* particles = go->AddComponent<engine::ParticleSystem>();
   particles->burstCount = 40;
   particles->startLifetime = 1.0f;
-  particles->startSize = 0.2f;
+  particles->startSize = 0.3f;
+  particles->startSpeed = 2.5f;
   particles->startColor = glm::vec4(1.0f, 0.2f, 0.1f, 1.0f);
   FramePixels f = Frame(10);
   const glm::vec3 c = camera->WorldToScreenPoint(glm::vec3(0, 0, 6));
@@ -366,6 +361,109 @@ TEST_F(GlRenderTest, SpritesOfOnePageAndTextsShareDrawCalls) {
   // The sliced sprite's middle is its colour; its rounded corner lets the sky through.
   EXPECT_TRUE(IsRed(f.At(50, 50)));
   EXPECT_FALSE(IsRed(f.At(10, 20)));
+}
+
+// The build's art atlas: each sprite draws its own part of the shared texture, so a heart
+// is red in its middle and clear at its corners, and a sliced button keeps its rounded ends.
+TEST_F(GlRenderTest, ArtAtlasSpritesDrawTheirOwnPartOfTheAtlas) {
+  engine::SpriteAtlas::LoadDefault();
+  auto heart = engine::SpriteAtlas::Get("heart");
+  ASSERT_NE(heart, nullptr);
+  ASSERT_GT(heart->textureSize.x, 0) << "the art atlas was not built";
+  engine::GameObject* canvas = MakeCanvas();
+  MakeImage(canvas, glm::vec2(0), glm::vec2(kWidth, kHeight), glm::vec4(1));
+  engine::Image* h = MakeImage(canvas, glm::vec2(40, 400), glm::vec2(192, 176), glm::vec4(1));
+  h->SetSprite("heart");
+  engine::Image* button = MakeImage(canvas, glm::vec2(20, 100), glm::vec2(320, 96), glm::vec4(1));
+  button->SetSprite("button_gold");
+  button->SetType(engine::Image::Type::Sliced);
+  const FramePixels f = Frame();
+  EXPECT_TRUE(IsRed(f.At(40 + 96 - 20, 400 + 88 - 10))) << "the heart's body";
+  EXPECT_TRUE(IsWhite(f.At(42, 402))) << "the heart's picture is clear at its corner";
+  EXPECT_TRUE(IsWhite(f.At(136, 402 + 170))) << "the notch between the lobes";
+  auto gold = [](Pixel p) { return p.r > 200 && p.g > 140 && p.b < 110; };
+  EXPECT_TRUE(gold(f.At(180, 140))) << "the stretched middle of the button";
+  EXPECT_TRUE(gold(f.At(40, 140))) << "its rounded end";
+  EXPECT_TRUE(IsWhite(f.At(22, 102))) << "the corner outside the rounding";
+}
+
+TEST_F(GlRenderTest, AHoledOverlayDimsEverythingButItsHole) {
+  engine::GameObject* canvas = MakeCanvas();
+  MakeImage(canvas, glm::vec2(0), glm::vec2(kWidth, kHeight), glm::vec4(1));
+  auto* rt = MakeRect(canvas, glm::vec2(0), glm::vec2(kWidth, kHeight));
+  auto* overlay = rt->gameObject()->AddComponent<HoledImage>();
+  overlay->SetColor(glm::vec4(0, 0, 0, 0.7f));
+  overlay->hole = engine::Rect(100, 200, 80, 60);
+  // Drawn after the overlay, unaffected by its hole.
+  MakeImage(canvas, glm::vec2(300, 20), glm::vec2(40, 40), glm::vec4(0.9f, 0.1f, 0.1f, 1));
+  const FramePixels f = Frame();
+  EXPECT_EQ(Count(f, 100, 200, 180, 260, IsWhite), 80 * 60) << "the hole shows what lies under it";
+  EXPECT_EQ(Count(f, 0, 0, kWidth, kHeight, IsWhite), 80 * 60) << "everything else is dimmed";
+  EXPECT_LT(MeanLuma(f, 0, 300, kWidth, kHeight), 90);
+  EXPECT_EQ(Count(f, 300, 20, 340, 60, IsRed), 1600);
+}
+
+// The rich-text subset reaches the pixels: bold glyphs are drawn from the bold face (more
+// ink than the regular one), a coloured run in its colour.
+TEST_F(GlRenderTest, RichTextRunsDrawBoldAndColouredGlyphs) {
+  engine::GameObject* canvas = MakeCanvas();
+  MakeImage(canvas, glm::vec2(0), glm::vec2(kWidth, kHeight), glm::vec4(1));
+  auto* text = MakeRect(canvas, glm::vec2(40, 300), glm::vec2(280, 80))->gameObject()->AddComponent<engine::Text>();
+  text->SetFontSize(60);
+  text->SetColor(glm::vec4(0, 0, 0, 1));
+  auto ink = [&](const std::string& s) {
+    text->SetText(s);
+    return Count(Frame(), 40, 300, 100, 380, IsDark);
+  };
+  const int regular = ink("红包");
+  const int bold = ink("<b>红</b>包");
+  EXPECT_GT(regular, 300);
+  EXPECT_GT(bold, regular * 23 / 20) << "bold " << bold << " vs regular " << regular;
+  text->SetText("红<color=#FF0000>包</color>");
+  const FramePixels f = Frame();
+  EXPECT_EQ(Count(f, 40, 300, 100, 380, IsRed), 0) << "the first glyph keeps the text's colour";
+  EXPECT_GT(Count(f, 100, 300, 160, 380, IsRed), 100) << "the coloured run is red";
+}
+
+// Canvases draw by sorting order, not by when they were made; a nested canvas that
+// overrides the sorting leaves its parent's place.
+TEST_F(GlRenderTest, CanvasesDrawInSortingOrder) {
+  engine::GameObject* top = MakeCanvas();
+  top->GetComponent<engine::Canvas>()->SetSortingOrder(5);
+  MakeImage(top, glm::vec2(0), glm::vec2(kWidth / 2, kHeight), glm::vec4(0.9f, 0.1f, 0.1f, 1));
+  engine::GameObject* bottom = MakeCanvas();
+  bottom->GetComponent<engine::Canvas>()->SetSortingOrder(1);
+  MakeImage(bottom, glm::vec2(0), glm::vec2(kWidth, kHeight), glm::vec4(1));
+  // Inside the lower canvas, a nested one above everything.
+  engine::GameObject* nested = MakeRect(bottom, glm::vec2(0), glm::vec2(kWidth, kHeight))->gameObject();
+  auto* nestedCanvas = nested->AddComponent<engine::Canvas>();
+  nestedCanvas->SetOverrideSorting(true);
+  nestedCanvas->SetSortingOrder(9);
+  MakeImage(nested, glm::vec2(0, 0), glm::vec2(60, 60), glm::vec4(0, 0, 0, 1));
+  const FramePixels f = Frame();
+  EXPECT_TRUE(IsRed(f.At(100, 300))) << "the higher order draws over the lower";
+  EXPECT_TRUE(IsWhite(f.At(300, 300)));
+  EXPECT_TRUE(IsDark(f.At(30, 30))) << "the overriding nested canvas draws over both";
+}
+
+// A filled image draws only its filled part: half a horizontal bar, a quarter of a radial one.
+TEST_F(GlRenderTest, FilledImagesDrawTheirFilledPartOnly) {
+  engine::GameObject* canvas = MakeCanvas();
+  MakeImage(canvas, glm::vec2(0), glm::vec2(kWidth, kHeight), glm::vec4(1));
+  engine::Image* bar = MakeImage(canvas, glm::vec2(40, 500), glm::vec2(200, 40), glm::vec4(0.9f, 0.1f, 0.1f, 1));
+  bar->SetType(engine::Image::Type::Filled);
+  bar->SetFillMethod(engine::Image::FillMethod::Horizontal);
+  bar->SetFillAmount(0.5f);
+  engine::Image* dial = MakeImage(canvas, glm::vec2(80, 200), glm::vec2(160, 160), glm::vec4(0.9f, 0.1f, 0.1f, 1));
+  dial->SetType(engine::Image::Type::Filled);
+  dial->SetFillMethod(engine::Image::FillMethod::Radial360);
+  dial->SetFillAmount(0.25f);
+  const FramePixels f = Frame();
+  EXPECT_EQ(Count(f, 40, 500, 140, 540, IsRed), 100 * 40);
+  EXPECT_EQ(Count(f, 140, 500, 240, 540, IsRed), 0);
+  // A quarter of the dial, a quarter of its square (give or take the fan's edges).
+  const int dialRed = Count(f, 80, 200, 240, 360, IsRed);
+  EXPECT_NEAR(dialRed, 160 * 160 / 4, 160 * 160 / 40);
 }
 
 }  // namespace

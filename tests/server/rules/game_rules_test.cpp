@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace server {
@@ -173,6 +175,56 @@ TEST_F(PlayTest, EachPositionPaysOnceAndTheLevelAdvancesWhenAllAreReported) {
   EXPECT_TRUE(crossed.ok());
   EXPECT_EQ(crossed.total(), 0);
   EXPECT_EQ(state.game.level, 2);
+}
+
+TEST_F(PlayTest, CumulativeReportsPayTheSameInAnyOrderAndWhenRepeated) {
+  // The client's three reports of the level, each holding everything before it; the network
+  // may deliver them in any order, and a retry or a copy may deliver one twice.
+  const std::vector<PlayReport> made = {
+      Report(1, {{1, {{1009, 3}, {1002, 1}}}}),
+      Report(2, {{1, {{1009, 3}, {1002, 1}}}, {2, {{1001, 1}}}}),
+      Report(2, {{1, {{1009, 3}, {1002, 1}}}, {2, {{1001, 1}}}}, 1, {{1, {{1101, 1}, {1002, 1}}}}),
+  };
+  const PlayerState fresh = state;
+  std::vector<size_t> order = {0, 1, 2, 2};
+  do {
+    state = fresh;
+    std::int64_t paid = 0;
+    for (size_t i : order) {
+      Outcome outcome = rules->Play(state, paid, made[i], rng);
+      ASSERT_TRUE(outcome.ok());
+      paid += outcome.total();
+    }
+    const std::string sequence = std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]) +
+                                 std::to_string(order[3]);
+    EXPECT_EQ(paid, 300 + 900 + 200) << sequence;
+    EXPECT_EQ(state.scoreValue, 70) << sequence;
+    EXPECT_EQ(state.clearedLevel, 1) << sequence;
+    EXPECT_EQ(state.game.level, 2) << sequence;
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST_F(PlayTest, AGroupReportedAfterItsLevelClearedIsPaidOnceAgainstThatLevel) {
+  // The second group and the fixity clear the level while the first group is still flying.
+  Outcome clearing = rules->Play(state, 0, Report(2, {{2, {{1001, 1}}}}, 1, {{1, {{1101, 1}, {1002, 1}}}}), rng);
+  ASSERT_TRUE(clearing.ok());
+  EXPECT_EQ(clearing.total(), 900 + 300);
+  ASSERT_EQ(state.game.level, 2);
+  const std::int32_t nextLevelRpUsed = state.game.rpNormalUsed;
+
+  PlayReport late{1, 2, 1, {{2, {{1001, 1}}}, {1, {{1009, 3}, {1002, 1}}}}, {{1, {{1101, 1}, {1002, 1}}}}};
+  Outcome paid = rules->Play(state, 1200, late, rng);
+  ASSERT_TRUE(paid.ok());
+  EXPECT_EQ(paid.total(), 200);  // the cleared level's next red packet
+  EXPECT_EQ(state.scoreValue, 40 + 30);
+  EXPECT_EQ(state.game.level, 2);
+  EXPECT_EQ(state.game.rpNormalUsed, nextLevelRpUsed) << "the next level's red packets stay unpaid";
+
+  Outcome again = rules->Play(state, 1400, late, rng);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.total(), 0);
+  PlayReport impossible{1, 2, 1, {{1, {{1009, 4}}}}, {}};
+  EXPECT_EQ(rules->Play(state, 1400, impossible, rng).code, codes::kImpossibleCut);
 }
 
 TEST_F(PlayTest, ImpossibleReportsAreRefusedWithoutPayingAnyPart) {

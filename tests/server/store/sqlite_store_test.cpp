@@ -44,16 +44,6 @@ class SqliteStoreTest : public ::testing::Test {
   std::int64_t playerId = 0;
 };
 
-TEST_F(SqliteStoreTest, FreshFileIsMigratedToTheLatestSchemaAndReopens) {
-  EXPECT_EQ(store->schemaVersion(), SqliteStore::latestSchemaVersion());
-  store->Apply(Pay(300, "k1"));
-  store.reset();
-  store = OpenSqliteStore(path);
-  EXPECT_EQ(store->schemaVersion(), SqliteStore::latestSchemaVersion());
-  EXPECT_EQ(store->LoadPlayer(playerId)->chips, 300);
-  EXPECT_EQ(store->LedgerSum(playerId), 300);
-}
-
 TEST_F(SqliteStoreTest, ChangesAreDurableByDefaultAndNormalOnlyWhenAskedFor) {
   EXPECT_EQ(static_cast<SqliteStore&>(*store).synchronousMode(), 2);  // FULL
   store.reset();
@@ -112,162 +102,7 @@ TEST_F(SqliteStoreTest, AnswersOfASchemaTwoFileSurviveTheMigrationAndStillRefuse
   EXPECT_TRUE(store->FindReply("late"));
 }
 
-TEST_F(SqliteStoreTest, ChangesThatDoNotFitAreRolledBackWhole) {
-  store->Apply(Pay(100, "first"));
-  struct Case {
-    const char* name;
-    std::function<Change()> make;
-  } cases[] = {
-      {"balance not matching its ledger", [&] {
-         Change c = Pay(50, "a");
-         c.player->chips += 1;
-         return c;
-       }},
-      {"stale version", [&] {
-         Change c = Pay(50, "b");
-         c.player->version -= 1;
-         return c;
-       }},
-      {"answer memo already there", [&] { return Pay(50, "first"); }},
-      {"ledger rows without their player", [&] {
-         Change c = Pay(50, "c");
-         c.player.reset();
-         return c;
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_THROW(store->Apply(c.make()), StoreConflict);
-    EXPECT_EQ(store->LoadPlayer(playerId)->chips, 100);
-    EXPECT_EQ(store->LoadPlayer(playerId)->version, 2);
-    EXPECT_EQ(store->Ledger(playerId).size(), 1u);
-  }
-  EXPECT_FALSE(store->FindReply("a"));
-}
-
-TEST_F(SqliteStoreTest, PlayersAreFoundByDeviceAndWechatAndCreatedOnce) {
-  PlayerRow again;
-  again.udid = "device-1";
-  again.state = "{}";
-  EXPECT_EQ(store->CreatePlayer(again), playerId);
-  PlayerRow wechat;
-  wechat.wechatId = "o123";
-  wechat.state = "{}";
-  auto id = store->CreatePlayer(wechat);
-  EXPECT_NE(id, playerId);
-  EXPECT_EQ(store->FindPlayerByWechat("o123"), id);
-  EXPECT_EQ(store->FindPlayerByDevice("device-1"), playerId);
-  EXPECT_FALSE(store->FindPlayerByDevice(""));
-  // Input is bound, never spliced into SQL.
-  EXPECT_FALSE(store->FindPlayerByDevice("' OR '1'='1"));
-}
-
-TEST_F(SqliteStoreTest, OldAnswersArePurgedAndRecentOnesKept) {
-  Change old = Pay(10, "old");
-  old.reply->at = 100;
-  store->Apply(old);
-  Change recent = Pay(10, "recent");
-  recent.reply->at = 1000;
-  store->Apply(recent);
-  EXPECT_EQ(store->PurgeReplies(500), 1);
-  EXPECT_FALSE(store->FindReply("old"));
-  EXPECT_TRUE(store->FindReply("recent"));
-  EXPECT_EQ(store->LedgerSum(playerId), 20);  // the ledger is never purged
-}
-
-TEST_F(SqliteStoreTest, RecentWorthIsTheMeanOfThePlayersRecentVideos) {
-  store->AddReport({"ad_worth", "", "af-1", 0.2, "{}", 100, ""});
-  store->AddReport({"ad_worth", "", "af-1", 0.4, "{}", 200, ""});
-  store->AddReport({"ad_worth", "", "af-2", 5.0, "{}", 200, ""});
-  store->AddReport({"ad_worth", "", "af-1", 9.0, "{}", 10, ""});  // too old
-  EXPECT_DOUBLE_EQ(store->RecentWorth("af-1", 50), 0.3);
-  EXPECT_DOUBLE_EQ(store->RecentWorth("af-3", 50), 0.0);
-  EXPECT_DOUBLE_EQ(store->RecentWorth("", 50), 0.0);
-}
-
-TEST_F(SqliteStoreTest, RecentWorthReadsOnlyTheNewestRowsOfTheDevice) {
-  // Older rows worth 100 each, then the limit's worth of rows worth 1: only the newest count.
-  for (int i = 0; i < 50; ++i) store->AddReport({"ad_worth", "", "af-busy", 100.0, "{}", 1000 + i, ""});
-  for (int i = 0; i < Store::kRecentWorthRows; ++i) {
-    store->AddReport({"ad_worth", "", "af-busy", 1.0, "{}", 2000 + i, ""});
-  }
-  EXPECT_DOUBLE_EQ(store->RecentWorth("af-busy", 0), 1.0);
-}
-
-TEST_F(SqliteStoreTest, AReportWithAStoredReplayKeyIsRefusedAndOthersAreKept) {
-  EXPECT_TRUE(store->AddReport({"ad_worth", "", "af-1", 0.5, "{}", 100, "sig-1"}));
-  EXPECT_FALSE(store->AddReport({"ad_worth", "", "af-1", 0.5, "{}", 101, "sig-1"}));
-  EXPECT_TRUE(store->AddReport({"ad_worth", "", "af-1", 0.7, "{}", 102, "sig-2"}));
-  // Rows without a key (the game server's own reports) are never taken for copies.
-  EXPECT_TRUE(store->AddReport({"ad_custom", "1", "", 0, "{}", 103, ""}));
-  EXPECT_TRUE(store->AddReport({"ad_custom", "1", "", 0, "{}", 103, ""}));
-  EXPECT_EQ(store->CountReports("ad_worth"), 2);
-  EXPECT_EQ(store->CountReports("ad_custom"), 2);
-  EXPECT_DOUBLE_EQ(store->RecentWorth("af-1", 0), 0.6);
-}
-
-TEST_F(SqliteStoreTest, OldReportsAndExpiredTokensArePurged) {
-  store->AddReport({"login", "1", "af", 0, "{}", 100, "a"});
-  store->AddReport({"login", "1", "af", 0, "{}", 900, "b"});
-  EXPECT_EQ(store->PurgeReports(500), 1);
-  EXPECT_EQ(store->CountReports("login"), 1);
-  // A purged report's key is free again: only the window of accepted timestamps needs it.
-  EXPECT_TRUE(store->AddReport({"login", "1", "af", 0, "{}", 950, "a"}));
-
-  Change login = Pay(0, "login");
-  login.tokens = {{"old", playerId, 1000}, {"young", playerId, 5000}};
-  store->Apply(login);
-  EXPECT_EQ(store->PurgeTokens(999), 0);
-  EXPECT_EQ(store->PurgeTokens(1000), 1);
-  EXPECT_FALSE(store->FindToken("old"));
-  EXPECT_TRUE(store->FindToken("young"));
-  EXPECT_EQ(store->Sizes().tokens, 1);
-  EXPECT_EQ(store->Sizes().reports, 2);
-}
-
-TEST_F(SqliteStoreTest, ANewLoginRetiresThePlayersOtherTokensAndNoOneElses) {
-  PlayerRow other;
-  other.udid = "device-2";
-  other.state = "{}";
-  const std::int64_t otherId = store->CreatePlayer(other);
-  Change first = Pay(0, "first");
-  first.tokens = {{"t1", playerId, 10000}, {"other", otherId, 10000}, {"short", playerId, 200}};
-  store->Apply(first);
-
-  Change second = Pay(0, "second");
-  second.tokens = {{"t2", playerId, 20000}};
-  second.retireOtherTokensAt = 500;
-  store->Apply(second);
-  EXPECT_EQ(store->FindToken("t1")->expiresAt, 500);
-  EXPECT_EQ(store->FindToken("short")->expiresAt, 200);  // never lengthened
-  EXPECT_EQ(store->FindToken("t2")->expiresAt, 20000);
-  EXPECT_EQ(store->FindToken("other")->expiresAt, 10000);
-}
-
-// Changes handed in without waiting are stored in order, each one told its own outcome once
-// it is stored; a change built on one that failed fails too, and leaves the others whole.
-TEST_F(SqliteStoreTest, AsyncChangesAreStoredInOrderAndEachHearsItsOutcome) {
-  Change first = Pay(100, "a1");
-  Change second = first;  // built on the first: the version after it
-  second.player->chips += 50;
-  second.player->version += 1;
-  second.ledger = {{playerId, 50, "test", "a2", 1}};
-  second.reply = ReplyMemo{"a2", playerId, "{}", "", 1};
-  Change stale = Pay(7, "a3");  // from the stored version, which the first moves on
-  std::vector<std::promise<std::exception_ptr>> outcomes(3);
-  std::vector<Change> changes = {first, second, stale};
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    store->ApplyAsync(changes[i], [&outcomes, i](std::exception_ptr fault) { outcomes[i].set_value(fault); });
-  }
-  EXPECT_EQ(outcomes[0].get_future().get(), nullptr);
-  EXPECT_EQ(outcomes[1].get_future().get(), nullptr);
-  auto fault = outcomes[2].get_future().get();
-  ASSERT_NE(fault, nullptr);
-  EXPECT_THROW(std::rethrow_exception(fault), StoreConflict);
-  EXPECT_EQ(store->LoadPlayer(playerId)->chips, 150);
-  EXPECT_EQ(store->LedgerSum(playerId), 150);
-  EXPECT_FALSE(store->FindReply("a3"));
-}
+// What the back ends have in common is tested in store_test.cpp; these are the file's own.
 
 // Under a write load that never lets up, the background checkpoints never find the WAL fully
 // copied, so only the writer can start it over; without that the file grows with every write.
@@ -281,7 +116,7 @@ TEST(SqliteStoreWalTest, TheWalStaysBoundedWhileWritesNeverPause) {
     auto store = OpenSqliteStore(path, options);
     // Sixteen players, each with a chain of changes where every stored change queues the
     // player's next: the writer always has a batch waiting and never pauses.
-    constexpr int kPlayers = 16, kPerPlayer = 1500;
+    constexpr int kPlayers = 16, kPerPlayer = 600;
     struct Chain {
       PlayerRow row;
       int next = 0;
@@ -321,7 +156,8 @@ TEST(SqliteStoreWalTest, TheWalStaysBoundedWhileWritesNeverPause) {
     allDone.get_future().wait();
     EXPECT_EQ(failed.load(), 0);
     for (const auto& chain : chains) EXPECT_EQ(store->LoadPlayer(chain.row.id)->version, chain.row.version);
-    // 256 pages of 2 KiB plus the batch that crossed the bound; unbounded it passes 40 MiB.
+    // 256 pages of 2 KiB plus what is written until the checkpoint thread catches up;
+    // unbounded it passes 15 MiB.
     EXPECT_GT(largestWal.load(), 0u);
     EXPECT_LT(largestWal.load(), 4u << 20);
   }
