@@ -140,9 +140,12 @@ HttpResponse ReportServer::Handle(const HttpRequest& request, const std::string&
     return finish(200, codes::kBadParameter, Refusal(codes::kBadParameter, "revenue is not a worth"));
   }
   if (params.count("type")) {
+    // The ad kind ("1" video, "2" interstitial, "3" native) or the ad-scene code of the panel
+    // that showed it ("14", "1002", ...): one to four digits.
     const std::string& type = params.at("type");
-    if (type != "1" && type != "2" && type != "3")
-      return finish(200, codes::kBadParameter, Refusal(codes::kBadParameter, "unknown ad type"));
+    const bool digits = !type.empty() && type.size() <= 4 &&
+                        type.find_first_not_of("0123456789") == std::string::npos && type[0] != '0';
+    if (!digits) return finish(200, codes::kBadParameter, Refusal(codes::kBadParameter, "unknown ad type"));
   }
   for (const char* key : {"content", "device_info"}) {
     if (params.count(key) && !wire::Digest::Base64Decode(params.at(key))) {

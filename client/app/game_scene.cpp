@@ -2,11 +2,18 @@
 #include "client/app/game_scene.h"
 
 #include "client/config/config_manager.h"
+#include "client/game/auto_cut.h"
 #include "client/game/camera_controller.h"
+#include "client/game/life_ad.h"
+#include "client/game/lobby_life_ad.h"
 #include "client/game/game_controller.h"
 #include "client/game/line_painter.h"
 #include "client/game/model_factory.h"
 #include "client/game/tap_to_play.h"
+#include "client/rewards/common_reward.h"
+#include "client/rewards/completed_panel.h"
+#include "client/rewards/red_packet_panel.h"
+#include "client/rewards/red_packet_reward.h"
 #include "client/ui/audio_manager.h"
 #include "client/ui/gain_hint.h"
 #include "client/ui/topbar.h"
@@ -19,7 +26,9 @@
 #include "engine/mesh/mesh_shapes.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -52,6 +61,179 @@ engine::GameObject* BuildCameraRig() {
   camera->SetFarClipPlane(200.0f);
   (void)controller;
   return rig;
+}
+
+engine::GameObject* Label(const char* name, engine::GameObject* parent, const char* words, int size) {
+  engine::GameObject* go = UIObject(name, parent);
+  auto* rect = go->GetComponent<engine::RectTransform>();
+  rect->SetAnchors(glm::vec2(0), glm::vec2(1));
+  rect->SetSizeDelta(glm::vec2(0));
+  auto* text = go->AddComponent<engine::Text>();
+  text->SetText(words);
+  text->SetFontSize(size);
+  text->SetAlignment(engine::TextAnchor::MiddleCenter);
+  text->SetRaycastTarget(false);
+  return go;
+}
+
+engine::Button* ButtonObject(const char* name, engine::GameObject* parent, glm::vec2 pos, glm::vec2 size,
+                             const char* sprite, const char* words) {
+  engine::GameObject* go = UIObject(name, parent);
+  auto* rect = go->GetComponent<engine::RectTransform>();
+  rect->SetAnchoredPosition(pos);
+  rect->SetSizeDelta(size);
+  go->AddComponent<engine::Image>()->SetSprite(std::string(sprite));
+  auto* button = go->AddComponent<engine::Button>();
+  if (words != nullptr) Label("Text", go, words, 44);
+  return button;
+}
+
+// A full-screen panel, inactive, with a dimmed backdrop and its animated "Content" box.
+engine::GameObject* PanelObject(const char* name, engine::GameObject* canvas, engine::RectTransform** content) {
+  engine::GameObject* go = UIObject(name, canvas);
+  auto* rect = go->GetComponent<engine::RectTransform>();
+  rect->SetAnchors(glm::vec2(0), glm::vec2(1));
+  rect->SetSizeDelta(glm::vec2(0));
+  go->AddComponent<engine::Image>()->SetColor(glm::vec4(0, 0, 0, 0.6f));
+  engine::GameObject* box = UIObject("Content", go);
+  *content = box->GetComponent<engine::RectTransform>();
+  (*content)->SetSizeDelta(glm::vec2(820, 760));
+  box->AddComponent<engine::Image>()->SetSprite(std::string("panel_bg"));
+  go->SetActive(false);
+  return go;
+}
+
+void BuildAdPanels(engine::GameObject* canvas, UIManager* ui) {
+  engine::RectTransform* content = nullptr;
+  engine::GameObject* life = PanelObject("LifeAd", canvas, &content);
+  auto* lifeAd = life->AddComponent<LifeAd>();
+  lifeAd->aniRect = content;
+  Label("Title", content->gameObject(), "体力不足", 56)->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, 260});
+  lifeAd->btn = ButtonObject("Watch", content->gameObject(), {0, -200}, {480, 130}, "button_red", "看视频领体力");
+  lifeAd->closeButton = ButtonObject("Close", content->gameObject(), {360, 330}, {80, 80}, "back_arrow", nullptr);
+  ui->SetPanel("lifeAd", lifeAd);
+
+  engine::GameObject* autoCut = PanelObject("AutoCut", canvas, &content);
+  auto* panel = autoCut->AddComponent<AutoCut>();
+  panel->aniRect = content;
+  Label("Title", content->gameObject(), "自动切除", 56)->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, 260});
+  engine::Button* open = ButtonObject("Open", content->gameObject(), {0, -200}, {480, 130}, "button_gold", nullptr);
+  panel->openButton = open;
+  panel->button = open->transform();
+  engine::GameObject* words = Label("Text", open->gameObject(), "开启自动切除", 44);
+  panel->text = words->GetComponent<engine::RectTransform>();
+  engine::GameObject* icon = UIObject("VideoIcon", open->gameObject());
+  icon->GetComponent<engine::RectTransform>()->SetAnchoredPosition({-170, 0});
+  icon->GetComponent<engine::RectTransform>()->SetSizeDelta({70, 70});
+  icon->AddComponent<engine::Image>()->SetSprite(std::string("dot_red"));
+  panel->icon = icon;
+  panel->closeButton = ButtonObject("Close", content->gameObject(), {360, 330}, {80, 80}, "back_arrow", nullptr);
+  engine::GameObject* guide = UIObject("Guide", content->gameObject());
+  guide->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, -200});
+  engine::GameObject* hand = UIObject("Hand", guide);
+  hand->GetComponent<engine::RectTransform>()->SetAnchoredPosition({120, -60});
+  hand->GetComponent<engine::RectTransform>()->SetSizeDelta({110, 110});
+  auto* handImage = hand->AddComponent<engine::Image>();
+  handImage->SetSprite(std::string("hand"));
+  handImage->SetRaycastTarget(false);
+  guide->SetActive(false);
+  panel->guide = guide;
+  panel->hand = hand->transform();
+  ui->SetPanel("autoCutPanel", panel);
+
+  // The HUD's quick refill has no face: it only asks for the video.
+  engine::GameObject* lobby = UIObject("LobbyLifeAd", canvas);
+  auto* quick = lobby->AddComponent<LobbyLifeAd>();
+  quick->noStack = true;
+  lobby->SetActive(false);
+  ui->SetPanel("lobbyLifeAd", quick);
+}
+
+engine::Text* TextAt(const char* name, engine::GameObject* parent, const char* words, int size, glm::vec2 pos) {
+  engine::GameObject* go = Label(name, parent, words, size);
+  auto* rect = go->GetComponent<engine::RectTransform>();
+  rect->SetAnchors(glm::vec2(0.5f), glm::vec2(0.5f));
+  rect->SetSizeDelta(glm::vec2(760, size + 24));
+  rect->SetAnchoredPosition(pos);
+  return go->GetComponent<engine::Text>();
+}
+
+// The opened red packet and its life-video look share one face.
+template <class Panel>
+Panel* BuildPacketReward(const char* name, engine::GameObject* canvas) {
+  engine::RectTransform* content = nullptr;
+  engine::GameObject* go = PanelObject(name, canvas, &content);
+  auto* panel = go->AddComponent<Panel>();
+  panel->aniRect = content;
+  panel->rect = content;
+  panel->bg = content->GetComponent<engine::Image>();
+  panel->titleText = TextAt("Title", content->gameObject(), "", 56, {0, 260});
+  panel->balance = TextAt("Balance", content->gameObject(), "", 120, {0, 80});
+  panel->desc = TextAt("Desc", content->gameObject(), "", 40, {0, -60});
+  engine::Button* claim = ButtonObject("Claim", content->gameObject(), {0, -220}, {480, 130}, "button_red", "开心收下");
+  panel->claimButton = claim;
+  panel->claimImg = claim->GetComponent<engine::Image>();
+  engine::GameObject* words = claim->transform()->GetChild(0)->gameObject();
+  words->AddComponent<engine::Outline>();
+  panel->claimText = words->GetComponent<engine::Text>();
+  engine::Text* tip = TextAt("Tips", content->gameObject(), "红包已存入余额，可随时提现", 34, {0, -330});
+  panel->tips = tip->gameObject();
+  panel->tips->SetActive(false);
+  return panel;
+}
+
+void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
+  engine::RectTransform* content = nullptr;
+  engine::GameObject* done = PanelObject("CompletedPanel", canvas, &content);
+  auto* completed = done->AddComponent<CompletedPanel>();
+  completed->content = content;
+  completed->background = done->GetComponent<engine::Image>();
+  TextAt("Title", content->gameObject(), "恭喜过关", 64, {0, 260});
+  completed->listShow.push_back(TextAt("Packet", content->gameObject(), "通关红包", 48, {0, 120})->transform());
+  completed->btn = ButtonObject("Open", content->gameObject(), {0, -80}, {520, 140}, "button_gold", "看视频领红包");
+  completed->okButton = ButtonObject("OK", content->gameObject(), {0, -260}, {360, 110}, "button_red", "下一关");
+  // Confetti: a unit-sized shower of paper bits, which the panel scales up over the screen.
+  engine::GameObject* confetti = UIObject("Confetti", done);
+  const glm::vec4 colours[] = {{1.0f, 0.35f, 0.35f, 1}, {1.0f, 0.85f, 0.2f, 1}, {0.35f, 0.75f, 1.0f, 1},
+                               {0.5f, 0.9f, 0.45f, 1}};
+  for (int i = 0; i < 24; ++i) {
+    engine::GameObject* bit = UIObject("Bit", confetti);
+    auto* bitRect = bit->GetComponent<engine::RectTransform>();
+    bitRect->SetSizeDelta(glm::vec2(0.012f, 0.02f));
+    bitRect->SetAnchoredPosition(glm::vec2(-0.24f + 0.02f * static_cast<float>(i), 1.05f + 0.033f * static_cast<float>((i * 7) % 24)));
+    auto* paper = bit->AddComponent<engine::Image>();
+    paper->SetColor(colours[i % 4]);
+    paper->SetRaycastTarget(false);
+  }
+  confetti->SetActive(false);
+  completed->confettiModel = confetti;
+  ui->SetPanel("completedPanel", completed);
+
+  engine::GameObject* unopened = PanelObject("RedPacketPanel", canvas, &content);
+  auto* packet = unopened->AddComponent<RedPacketPanel>();
+  packet->aniRect = content;
+  packet->bg = content->GetComponent<engine::Image>();
+  packet->titleText = TextAt("Title", content->gameObject(), "", 56, {0, 260});
+  packet->desc = TextAt("Desc", content->gameObject(), "恭喜获得红包", 40, {0, 120});
+  packet->outline = packet->titleText->gameObject()->AddComponent<engine::Outline>();
+  packet->openButton = ButtonObject("Open", content->gameObject(), {0, -120}, {260, 260}, "button_red", "開");
+  packet->btn = packet->openButton->GetComponent<engine::Image>();
+  packet->closeButton = ButtonObject("Close", content->gameObject(), {360, 330}, {80, 80}, "back_arrow", nullptr);
+  ui->SetPanel("redPacketPanel", packet);
+
+  ui->SetPanel("redPacketRewardPanel", BuildPacketReward<RedPacketReward>("RedPacketReward", canvas));
+  ui->SetPanel("lifeRedPacketRewardPanel", BuildPacketReward<LifeRedPacketPanel>("LifeRedPacketPanel", canvas));
+
+  engine::GameObject* common = PanelObject("CommonReward", canvas, &content);
+  auto* reward = common->AddComponent<CommonReward>();
+  reward->aniRect = content;
+  reward->rect = content;
+  reward->balance = TextAt("Balance", content->gameObject(), "", 120, {0, 80});
+  reward->desc = TextAt("Desc", content->gameObject(), "", 40, {0, -60});
+  reward->multi = TextAt("Multi", content->gameObject(), "", 60, {0, 93});
+  reward->multi->gameObject()->GetComponent<engine::RectTransform>()->SetSizeDelta(glm::vec2(160, 84));
+  reward->closeButton = ButtonObject("Claim", content->gameObject(), {0, -220}, {480, 130}, "button_red", "开心收下");
+  ui->SetPanel("commonReward", reward);
 }
 
 }  // namespace
@@ -109,6 +291,10 @@ void GameScene::Build() {
   engine::GameObject* heart = UIObject("HeartBroken", canvas);
   heart->SetActive(false);
   tap->heartBroken = heart;
+
+  // Panels draw over the HUD and the prompt.
+  BuildAdPanels(canvas, ui);
+  BuildRewardPanels(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");
   // Added inactive so every reference is in place before its Awake generates the level.

@@ -7,7 +7,9 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "client/game/auto_cut.h"
 #include "client/game/boss_slash_item.h"
+#include "client/game/life_ad.h"
 #include "client/game/fixity_slash_item.h"
 #include "client/game/flyer_slash_item.h"
 #include "client/game/game_controller.h"
@@ -15,6 +17,9 @@
 #include "client/game/tap_to_play.h"
 #include "client/net/api_manager.h"
 #include "client/player/local_player.h"
+#include "client/rewards/completed_panel.h"
+#include "client/rewards/red_packet.h"
+#include "client/rewards/red_packet_reward.h"
 #include "client/startup/splash.h"
 #include "client/ui/toast.h"
 #include "client/ui/topbar.h"
@@ -23,6 +28,8 @@
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/input/input_injector.h"
+#include "client/ui/ui_manager.h"
+#include "engine/platform/ad_mediation_sdk.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -114,16 +121,75 @@ void HeadlessBot::BeginLevel() {
   cuts_ = 0;
   tapHeld_ = false;
   tapCooldown_ = 0.0f;
-  endSent_ = false;
-  lifeRequested_ = false;
+  levelClearAsked_ = false;
+  autoCutAsked_ = false;
+  autoCutPressed_ = false;
   target_.Reset();
   swipeFrame_ = -1;
   swipeCooldown_ = 0.0f;
 }
 
 void HeadlessBot::NextLevel() {
-  state_ = State::Idle;
-  GameController::NewGame();
+  state_ = State::Leaving;
+  leavingLevel_ = engine::Ref<engine::Component>(GameController::Instance());
+  uiCooldown_ = 0.0f;
+}
+
+bool HeadlessBot::WantsLevelClear() const {
+  // Every other level: the packet is paid for by a video, and enough of them pay.
+  return LocalPlayer::GetLevel() % 2 == 0;
+}
+
+bool HeadlessBot::TapButton(engine::Button* button) {
+  glm::vec2 point;
+  if (button == nullptr || !button->interactable() || !CentreOf(button, &point)) return false;
+  // A panel still popping in would take the tap somewhere else.
+  for (engine::Transform* t = button->transform(); t != nullptr; t = t->parent()) {
+    if (t->localScale().x < 0.99f) return false;
+  }
+  TapUi(&point);
+  uiCooldown_ = kUiRetry;
+  return true;
+}
+
+void HeadlessBot::FinishLevel() {
+  if (TapUi(nullptr)) return;
+  uiCooldown_ -= engine::Time::unscaledDeltaTime();
+  UIManager* ui = GameController::GetUIManager();
+  UIBase* top = ui != nullptr ? ui->Top() : nullptr;
+  if (dynamic_cast<RedPacketReward*>(top) != nullptr) {
+    // The level-clear packet is open: its claim button is the way on.
+    state_ = State::Done;
+    return;
+  }
+  auto* panel = dynamic_cast<CompletedPanel*>(top);
+  if (panel == nullptr || !panel->content || !panel->content->gameObject()->activeInHierarchy()) return;
+  // The panel reported the level's end on show; the server's acceptance comes back.
+  if (!ApiManager::IsGameCompleted()) return;
+  if (panel->loading || panel->videoShowing || !engine::AdMediationSdk::Instance().showingKind().empty()) return;
+  if (WantsLevelClear() && !levelClearAsked_) {
+    if (uiCooldown_ > 0.0f) return;
+    levelClearAsked_ = TapButton(panel->btn.Get());
+    return;
+  }
+  state_ = State::Done;
+}
+
+void HeadlessBot::LeaveLevel() {
+  if (TapUi(nullptr)) return;
+  if (GameController::Instance() != nullptr && GameController::Instance() != leavingLevel_.Get()) {
+    state_ = State::Idle;
+    return;
+  }
+  uiCooldown_ -= engine::Time::unscaledDeltaTime();
+  if (uiCooldown_ > 0.0f) return;
+  UIManager* ui = GameController::GetUIManager();
+  UIBase* top = ui != nullptr ? ui->Top() : nullptr;
+  if (auto* reward = dynamic_cast<RedPacketReward*>(top)) {
+    TapButton(reward->claimButton.Get());
+  } else if (auto* panel = dynamic_cast<CompletedPanel*>(top)) {
+    TapButton(panel->okButton.Get());
+  }
 }
 
 glm::vec2 HeadlessBot::ScreenOf(const glm::vec3& world) const {
@@ -156,38 +222,71 @@ void HeadlessBot::Update() {
       Swipe();
       return;
     case State::Completing:
-      // What the level-complete panel does on show and on OK: report the level's end
-      // unless every order was already reported, and go on once the server accepted it.
-      if (!endSent_ && !ApiManager::IsGameCompleted()) {
-        ApiManager::GameEnd();
-        endSent_ = true;
-      }
-      if (ApiManager::IsGameCompleted()) state_ = State::Done;
+      FinishLevel();
+      return;
+    case State::Leaving:
+      LeaveLevel();
       return;
   }
 }
 
-bool HeadlessBot::ReplenishLives() {
-  if (LocalPlayer::GetLife() > 0 || LocalPlayer::IsGameStarted()) return true;
-  if (lifeRequested_) return false;
-  // Out of lives: the player would watch the life video; the bot claims its reward.
-  lifeRequested_ = true;
-  engine::Ref<HeadlessBot> self(this);
-  // A watched video earns a revenue of its own; drawing one keeps two claims in the same
-  // second of the server's clock from being the same request, as they never are for a person.
-  const double worth = std::uniform_int_distribution<int>(100, 2000)(rng_) / 10000.0;
-  // The red packet the life panel would show for this video, reckoned before the answer.
-  const int64_t chips = LocalPlayer::GetNextRpNormal(worth);
-  ApiManager::LifeAd("bot", "0", worth, [self, chips](std::shared_ptr<LifeBalance> record) {
-    if (record) {
-      LocalPlayer::UpdateLifeBean(record->life);
-      LocalPlayer::UpdateBalance(record->balance);
-    }
-    if (!self) return;
-    self->lifeRequested_ = false;
-    if (record) self->videoChips_ += chips;
-  });
-  return false;
+void HeadlessBot::Press(glm::vec2 spot) {
+  tapSpot_ = spot;
+  engine::InputInjector::TouchBegin(kFinger, spot);
+  tapHeld_ = true;
+}
+
+bool HeadlessBot::WantsAutoCut() const {
+  // Every third level from the second, unless it is already on: enough to use both the free
+  // switches and, later, the video.
+  return !autoCutAsked_ && !LocalPlayer::IsAutoCut() && LocalPlayer::GetLevel() % 3 == 2;
+}
+
+bool HeadlessBot::HandlePanel() {
+  UIManager* ui = GameController::GetUIManager();
+  if (ui != nullptr && listenedUi_.Get() != ui) {
+    listenedUi_ = engine::Ref<UIManager>(ui);
+    ui->onPanelRequested.AddListener([this](const std::string& field, const std::any& data) {
+      // A red packet opens once the server paid its video, with the money the panel reckoned
+      // for it before the answer.
+      if (field == "lifeRedPacketRewardPanel") {
+        ++lifeVideos_;
+        if (const auto* packet = std::any_cast<LifeRedPacket>(&data)) videoChips_ += packet->chips;
+      } else if (field == "redPacketRewardPanel") {
+        const auto* packet = std::any_cast<RedPacket>(&data);
+        if (packet == nullptr || packet->title != CompletedPanel::kPacketTitle) return;
+        ++levelClearPackets_;
+        videoChips_ += packet->chips;
+      }
+    });
+  }
+  UIBase* top = ui != nullptr ? ui->Top() : nullptr;
+  if (top == nullptr) {
+    if (autoCutPressed_ && LocalPlayer::IsAutoCut()) ++autoCutSwitches_;
+    autoCutPressed_ = false;
+    return false;
+  }
+  // A panel still popping in, an ad on screen or a claim at the server: wait.
+  if (!top->gameObject()->activeInHierarchy() || top->transform()->localScale().x < 0.99f) return true;
+  if (!engine::AdMediationSdk::Instance().showingKind().empty()) return true;
+  engine::Button* button = nullptr;
+  if (auto* life = dynamic_cast<LifeAd*>(top)) {
+    if (life->loading) return true;
+    button = life->btn.Get();
+  } else if (auto* autoCut = dynamic_cast<AutoCut*>(top)) {
+    if (autoCut->loading) return true;
+    button = autoCut->openButton.Get();
+    autoCutPressed_ = true;
+  } else {
+    // Anything else the game opened in between (a prompt, a reward) is closed.
+    UIManager::Back(true);
+    return true;
+  }
+  if (button == nullptr) return true;
+  auto* rect = button->GetComponent<engine::RectTransform>();
+  if (rect == nullptr) return true;
+  Press(rect->worldRect().center());
+  return true;
 }
 
 void HeadlessBot::TapToStart() {
@@ -196,19 +295,24 @@ void HeadlessBot::TapToStart() {
     state_ = State::Playing;
     return;
   }
-  const glm::vec2 spot(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.25f);
   if (tapHeld_) {
-    engine::InputInjector::TouchEnd(kFinger, spot);
+    engine::InputInjector::TouchEnd(kFinger, tapSpot_);
     tapHeld_ = false;
     tapCooldown_ = kTapRetry;
     return;
   }
   tapCooldown_ -= engine::Time::unscaledDeltaTime();
   if (tapCooldown_ > 0.0f) return;
+  if (HandlePanel()) return;
   if (FindPrompt() == nullptr) return;  // hidden: the start is on its way to the server
-  if (!ReplenishLives()) return;
-  engine::InputInjector::TouchBegin(kFinger, spot);
-  tapHeld_ = true;
+  if (WantsAutoCut()) {
+    // What the HUD's auto-cut button does.
+    autoCutAsked_ = true;
+    if (UIManager* ui = GameController::GetUIManager()) ui->ShowAutoCut();
+    return;
+  }
+  // Out of lives, the prompt opens the life-refill panel; the next turns work that.
+  Press(glm::vec2(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.25f));
 }
 
 SlashItem* HeadlessBot::PickTarget() const {

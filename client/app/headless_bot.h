@@ -1,7 +1,10 @@
 // HeadlessBot: the player of the headless run. It taps a blank spot to start each level,
+// earns what ads pay through the panels a person would use (out of lives, the life-refill
+// panel and its video; on some levels the auto-cut panel),
 // swipes across every sliceable object that comes within reach in a direction the object
-// accepts, and at the level's end does what the level-complete panel's OK button does:
-// sends the final level report, waits until the server accepted it, and loads the next level.
+// accepts, and at the level's end works the level-complete panel: it waits until the server
+// accepted the level, on some levels opens the level-clear red packet through its video, and
+// goes on with the panel's OK (or the red packet's claim button, which loads the next level).
 //
 // It plays only through the engine's input queue, like a finger: what it cuts is decided
 // by the same stroke tests a person's swipes go through. Its own draws (which accepted
@@ -19,6 +22,10 @@
 #include "engine/core/object.h"
 
 class SlashItem;
+class UIManager;
+namespace engine {
+class Button;
+}
 
 class HeadlessBot : public engine::Behaviour<HeadlessBot> {
  public:
@@ -41,10 +48,18 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   // The level ended and the server accepted its final report.
   bool levelDone() const { return state_ == State::Done; }
   int32_t levelCuts() const { return cuts_; }
+  // Life videos the server paid, and auto-cut switches it granted, over the whole run.
+  int32_t lifeVideos() const { return lifeVideos_; }
+  int32_t autoCutSwitches() const { return autoCutSwitches_; }
   // Red-packet money of the life videos the server accepted, as the client reckoned it.
   int64_t videoChips() const { return videoChips_; }
-  // Presses the level-complete panel's OK: loads the next level.
+  // Presses what the level-complete panel offers to go on (its OK, or the opened level-clear
+  // packet's claim button) until the next level's scene has loaded.
   void NextLevel();
+  // NextLevel was asked and the next level's scene is not there yet.
+  bool leaving() const { return state_ == State::Leaving; }
+  // Level-clear red packets the server paid over the whole run.
+  int32_t levelClearPackets() const { return levelClearPackets_; }
 
   uint64_t seed = 0;
   // Waits until a target is on the screen before swiping at it, as a person must (the
@@ -52,7 +67,7 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   bool onScreenOnly = false;
 
  private:
-  enum class State { Idle, Splash, WaitPrompt, Playing, Completing, Done };
+  enum class State { Idle, Splash, WaitPrompt, Playing, Completing, Done, Leaving };
 
   void TapToStart();
   void LogInThroughSplash(float dt);
@@ -62,16 +77,32 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   SlashItem* PickTarget() const;
   float PickAngle(SlashItem* item);
   glm::vec2 ScreenOf(const glm::vec3& world) const;
-  bool ReplenishLives();
+  // Presses the screen at `spot`; the release follows in the next frame.
+  void Press(glm::vec2 spot);
+  // Works the open ad panel, if one is on top; true while one is.
+  bool HandlePanel();
+  bool WantsAutoCut() const;
+  bool WantsLevelClear() const;
+  void FinishLevel();
+  void LeaveLevel();
+  // Taps a button of the UI once its panel is in place; true when a tap went out.
+  bool TapButton(engine::Button* button);
 
   State state_ = State::Idle;
   std::mt19937_64 rng_;
   int32_t cuts_ = 0;
   bool tapHeld_ = false;
   float tapCooldown_ = 0.0f;
-  bool endSent_ = false;
-  bool lifeRequested_ = false;
+  glm::vec2 tapSpot_{0.0f};
+  bool autoCutAsked_ = false;
+  bool autoCutPressed_ = false;
+  int32_t lifeVideos_ = 0;
+  engine::Ref<UIManager> listenedUi_;
+  int32_t autoCutSwitches_ = 0;
   int64_t videoChips_ = 0;
+  int32_t levelClearPackets_ = 0;
+  bool levelClearAsked_ = false;
+  engine::Ref<engine::Component> leavingLevel_;
   // The swipe in progress: its target, direction and the frame it is on.
   engine::Ref<SlashItem> target_;
   glm::vec3 direction_{1.0f, 0.0f, 0.0f};

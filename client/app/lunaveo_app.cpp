@@ -2,6 +2,13 @@
 #include "client/app/lunaveo_app.h"
 
 #include "client/app/game_scene.h"
+#include "client/ads/advertising_manager.h"
+#include "client/ads/ui_ad_base.h"
+#include "client/game/game_controller.h"
+#include "client/game/tap_to_play.h"
+#include "client/net/wire/deployment_settings.h"
+#include "client/startup/loading_server.h"
+#include "client/ui/ui_manager.h"
 #include "client/app/splash_scene.h"
 #include "client/config/config_manager.h"
 #include "client/config/constants.h"
@@ -16,6 +23,46 @@
 #include "engine/platform/platform_settings.h"
 #include "engine/storage/key_value_store.h"
 
+#include <ifaddrs.h>
+#include <net/if.h>
+
+#include <string_view>
+
+namespace {
+
+bool IsLoopbackHost(std::string_view url) {
+  const auto scheme = url.find("://");
+  if (scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+  return url.starts_with("127.") || url.starts_with("localhost") || url.starts_with("[::1]");
+}
+
+// Whether the device has a way to the game server: a server on this machine always counts;
+// otherwise some interface other than loopback must be up and running, as a phone asks
+// whether it has Wi-Fi or mobile data.
+bool NetworkReachable() {
+  if (IsLoopbackHost(wire::DeploymentSettings::Current().gameServerBaseUrl)) return true;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return true;  // cannot tell: let the request itself find out
+  bool up = false;
+  for (ifaddrs* i = list; i != nullptr && !up; i = i->ifa_next) {
+    const unsigned flags = i->ifa_flags;
+    up = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+  }
+  freeifaddrs(list);
+  return up;
+}
+
+// The waiting overlay around a request the player waits for, after its 2-second delay.
+void ShowWaiting(bool show) {
+  if (show) {
+    LoadingServer::Show(2);
+  } else {
+    LoadingServer::Hide();
+  }
+}
+
+}  // namespace
+
 void LunaveoApp::Initialise(const std::string& dataDir) {
   if (!dataDir.empty()) engine::KeyValueStore::OpenInstance(dataDir);
   // The SDK stand-ins keep their logs (analytics events, crash reports) beside the store.
@@ -28,6 +75,13 @@ void LunaveoApp::Initialise(const std::string& dataDir) {
   hooks.requestConversionData = []() { engine::AttributionSdk::RequestConversionData(); };
   LocalPlayer::SetHooks(std::move(hooks));
   ApiService::SetWorthTracker([](double worth) { engine::AttributionSdk::TrackWorth(worth); });
+  // Hooks from lower modules into the game, the ad service and the waiting overlay.
+  AdvertisingManager::InstallServiceHook();
+  UIAdBase::waitingOverlay = &ShowWaiting;
+  TapToPlay::waitingOverlay = &ShowWaiting;
+  UIAdBase::pauseBecauseAd = &GameController::PauseBecauseAd;
+  UIManager::hideNative = []() { AdvertisingManager::Instance()->HideNative(); };
+  TapToPlay::networkProbe = &NetworkReachable;
   engine::LayerMask::SetLayerName(8, "Obstacle");
   engine::LayerMask::SetLayerName(9, "Fragment");
   // Read once per process: the catalogue outlives scene loads and engines.

@@ -219,7 +219,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     settings.reportServerBaseUrl = options.reportServer.empty() ? options.gameServer + "report/" : options.reportServer;
   } else {
     std::string error;
-    LocalServerRequest request{(std::filesystem::path(dataDir) / "server").string(), options.seed, {}};
+    LocalServerRequest request{(std::filesystem::path(dataDir) / "server").string(), options.seed, options.lives, {}};
     if (repeatable) request.clock = [] { return TheRunClock().UnixSeconds(); };
     local = options.startServer(request, &error);
     if (!local) {
@@ -235,6 +235,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     settings.reportServerBaseUrl = local->reportBaseAddress();
   }
   settings.dataDir = dataDir;
+  if (!options.adScript.empty()) settings.adScript = options.adScript;
   wire::DeploymentSettings::SetCurrent(settings);
 
   engine::Engine engine(engine::ClockKind::Virtual);
@@ -280,7 +281,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     // The level-complete panel's OK: the next level is a fresh load of the game scene.
     if (played < options.levels) {
       bot->NextLevel();
-      StepUntil(engine, pace, [&]() { return GameController::Instance() != nullptr && !bot->levelDone(); }, 30.0,
+      StepUntil(engine, pace, [&]() { return GameController::Instance() != nullptr && !bot->leaving(); }, 30.0,
                 &result.frames);
     }
   }
@@ -314,6 +315,16 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     } else if (result.serverBalance != result.mirrorBalance || result.serverLevel != result.mirrorLevel) {
       result.error = "the game server and the client's mirror disagree";
     }
+  }
+
+  result.lifeVideos = bot->lifeVideos();
+  result.autoCutSwitches = bot->autoCutSwitches();
+  result.levelClearPackets = bot->levelClearPackets();
+  if (local) {
+    // Reports are fire-and-forget: let the last ones land before counting what was stored.
+    StepUntil(engine, pace, []() { return engine::HttpClient::Instance().Pending() == 0; }, 30.0, &result.frames);
+    result.adShowReports = local->CountReports("ad_show");
+    result.adWorthReports = local->CountReports("ad_worth");
   }
 
   return Finish(result, local, ownsDataDir, dataDir, wallStart, repeatable);

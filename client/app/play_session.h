@@ -23,11 +23,14 @@ class LocalServer {
   virtual ~LocalServer() = default;
   virtual std::string gameBaseAddress() const = 0;    // ends in "/"
   virtual std::string reportBaseAddress() const = 0;  // ends in "/"
+  // Reports of one kind the report server stored; -1 when it cannot tell.
+  virtual int64_t CountReports(const std::string& kind) const { return -1; }
 };
 
 struct LocalServerRequest {
   std::string dataDir;           // the server's own folder, inside the run's data folder
   std::optional<uint64_t> seed;  // the run's seed, so the server's draws repeat with it
+  int32_t maxLives = 0;          // refilled lives of a full bar; 0: the server's own rule
   // Unix seconds on the run's clock (a seeded run's follows the game's virtual time, for client
   // and server alike); empty: the system clock. Callable from any thread.
   std::function<int64_t()> clock{};
@@ -50,6 +53,11 @@ struct PlayOptions {
   double maxLevelSeconds = 900.0;
   // Virtual seconds the start-up (login and configuration) may take.
   double maxStartupSeconds = 120.0;
+  // Lives of a full bar on a server the run starts (0: its own rule); few lives make the bot
+  // earn lives through the life-refill video.
+  int32_t lives = 0;
+  // The simulated ad networks (engine::AdScript JSON); empty: the deployment's setting.
+  std::string adScript;
 };
 
 struct LevelResult {
@@ -74,6 +82,12 @@ struct PlayResult {
   int64_t paidVideos = 0;
   double wallSeconds = 0;
   int64_t frames = 0;
+  // What the bot earned through ads, and what the report server stored of them.
+  int32_t lifeVideos = 0;
+  int32_t autoCutSwitches = 0;
+  int32_t levelClearPackets = 0;
+  int64_t adShowReports = -1;
+  int64_t adWorthReports = -1;
 };
 
 class PlaySession {

@@ -242,6 +242,10 @@ void ApiManager::GameEnd() {
 
 bool ApiManager::IsGameCompleted() { return flyerCompletedState == 2 && fixityCompletedState == 2; }
 
+bool ApiManager::IsLevelReportOut() {
+  return reportPending || (reportInFlight && reportSentAt == Networking::cancellations());
+}
+
 // ---- pass-through operations: the caller's callback gets the record ----
 
 #define LUNAVEO_PLAIN(Name, Record)                                 \

@@ -90,6 +90,8 @@ class ApiManager {
                        const wire::ItemCuts* fixed_cut);
   static void GameEnd();
   static bool IsGameCompleted();
+  // A level report is out or waiting to go: the level's acceptance may still come.
+  static bool IsLevelReportOut();
   static void AutoAd(const std::string& ad_source, const std::string& network_id, double worth,
                      Callback<LifeGameBalance> callback);
   static void AutoFree(Callback<LifeGameBalance> callback);

@@ -4,6 +4,7 @@
 // game stands still under the panel.
 #pragma once
 
+#include "client/ads/native_closed_listener.h"
 #include "engine/core/component.h"
 #include "engine/tween/tween.h"
 
@@ -14,7 +15,7 @@ namespace engine {
 class RectTransform;
 }
 
-class UIBase : public engine::Component {
+class UIBase : public engine::Component, public NativeClosedListener {
  public:
   // Scene data.
   std::string titleStr;   // the title shown while this panel is on top; empty for none
@@ -46,7 +47,7 @@ class UIBase : public engine::Component {
   virtual void Back();
   virtual engine::RectTransform* GetAniRectTransform();
   // The native ad that pushed the panel aside has closed: put it back in place.
-  virtual void onNativeClosed();
+  void onNativeClosed() override;
 
   void OnCloned(const engine::CloneMap& map) override;
 

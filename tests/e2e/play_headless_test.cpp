@@ -111,6 +111,27 @@ TEST(PlayHeadless, ThreeLevelsAgainstTheEmbeddedServerEndWithServerAndMirrorEqua
   std::filesystem::remove_all(data);
 }
 
+TEST(PlayHeadless, WithOneLifeTheBotEarnsLivesThroughTheLifeVideoAndItsReportsArrive) {
+  const auto data = FreshFolder();
+  const CommandRun run = RunLunaveo("play --headless --levels 5 --lives 1 --seed 7 --data " + data.string());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::smatch ads, reports;
+  ASSERT_TRUE(std::regex_search(run.output, ads, std::regex(R"(ads: (\d+) life videos, (\d+) auto-cut switches)")))
+      << run.output;
+  ASSERT_TRUE(std::regex_search(run.output, reports,
+                                std::regex(R"(report server: (\d+) ad-show and (\d+) ad-worth reports)")))
+      << run.output;
+  // One life a bar and none refilled in a run this short: every level after the first is
+  // paid for by a life video.
+  const int lifeVideos = std::stoi(ads[1]);
+  EXPECT_EQ(lifeVideos, 4) << run.output;
+  EXPECT_GE(std::stoi(ads[2]), 1) << "the bot switches auto-cut on through its panel";
+  EXPECT_GE(std::stoi(reports[1]), lifeVideos) << "each video reports its show";
+  EXPECT_GE(std::stoi(reports[2]), lifeVideos) << "each paid video reports its worth";
+  EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
+  std::filesystem::remove_all(data);
+}
+
 // A mistake on the command line is named, with its reason, before anything is played.
 TEST(PlayHeadless, CommandLineMistakesAreNamedWithTheirReason) {
   struct Case {
@@ -176,6 +197,41 @@ TEST(PlayHeadless, AFreshInstallGoesThroughTheSplashAndTheWeChatLoginAndReports)
   std::ifstream events(data / "events.log");
   const std::string log((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
   EXPECT_NE(log.find("\"Game_enter\""), std::string::npos) << log;
+  std::filesystem::remove_all(data);
+}
+
+// Five levels through the level-complete panel: the bot presses its real OK, and on some
+// levels opens the level-clear red packet through the video. What the client reckoned it was
+// paid must be what the server's ledger holds, row by row of the reasons the run paid for.
+TEST(PlayHeadless, FiveLevelsGoOnThroughTheCompletePanelAndTheLedgerHoldsWhatTheClientSaw) {
+  const auto data = FreshFolder();
+  const CommandRun run = RunLunaveo("play --headless --levels 5 --seed 11 --data " + data.string());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  for (const char* panel : {"completedPanel", "redPacketPanel", "redPacketRewardPanel", "commonReward"}) {
+    EXPECT_EQ(run.output.find(std::string(panel) + " requested, but the scene has no such panel"), std::string::npos)
+        << run.output;
+  }
+  std::smatch ads, payments;
+  ASSERT_TRUE(std::regex_search(run.output, ads, std::regex(R"((\d+) level-clear packets)"))) << run.output;
+  ASSERT_TRUE(std::regex_search(run.output, payments,
+                                std::regex(R"(client payments: cuts (\d+), videos (\d+), balance (\d+))")))
+      << run.output;
+  const int packets = std::stoi(ads[1]);
+  EXPECT_GE(packets, 1) << "the bot opened no level-clear packet in five levels";
+
+  std::map<std::string, std::pair<long long, long long>> ledger;  // reason -> (rows, amount)
+  long long total = 0;
+  for (const auto& row : Query(data / "server" / "lunaveo-server.db",
+                               "SELECT reason, COUNT(*), SUM(amount) FROM ledger GROUP BY reason")) {
+    ledger[row[0]] = {std::stoll(row[1]), std::stoll(row[2])};
+    total += std::stoll(row[2]);
+  }
+  EXPECT_EQ(ledger["level_clear"].first, packets) << "each packet the client opened is one ledger row";
+  // No life videos in a run with full lives: the videos the client counted are the packets.
+  EXPECT_EQ(ledger["level_clear"].second, std::stoll(payments[2]));
+  EXPECT_EQ(ledger["cut_rp_normal"].second + ledger["cut_rp_large"].second, std::stoll(payments[1]));
+  EXPECT_EQ(total, std::stoll(payments[3])) << "the client's balance is the sum of the server's ledger";
+  EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
   std::filesystem::remove_all(data);
 }
 

@@ -312,7 +312,7 @@ TEST_F(ReportServerTest, EveryReportIsStoredAndWorthAnswersTheRecentWorth) {
   EXPECT_EQ(json["status"], "1");
   EXPECT_EQ(json["data"]["worth"], "0.35");  // the mean of the player's recent videos
   EXPECT_EQ(Status(Report("api/ad_click", {{"af_id", "af-1"}, {"network_id", "n"}, {"ad_source", "s"},
-                                           {"revenue", "0.2"}, {"type", "2"}})), "1");
+                                           {"revenue", "0.2"}, {"type", "1002"}})), "1");
   EXPECT_EQ(Status(Report("api/ad_show", {{"af_id", "af-1"}, {"content", wire::Digest::Base64Encode("{}")}})), "1");
   for (const auto& [kind, count] : std::vector<std::pair<std::string, int>>{
            {"device", 1}, {"login", 1}, {"ab_test", 1}, {"ad_worth", 2}, {"ad_click", 1}, {"ad_show", 1}}) {
@@ -323,9 +323,12 @@ TEST_F(ReportServerTest, EveryReportIsStoredAndWorthAnswersTheRecentWorth) {
 TEST_F(ReportServerTest, BadReportsAreRefusedAndNotStored) {
   wire::ParamMap click = {{"af_id", "af-1"}, {"network_id", "n"}, {"ad_source", "s"}, {"revenue", "0.2"}, {"type", "1"}};
   EXPECT_EQ(Status(Report("api/ad_click", click, /*tamper=*/true)), "0");
-  auto wrongType = click;
-  wrongType["type"] = "9";
-  EXPECT_EQ(Status(Report("api/ad_click", wrongType)), "0");
+  // A type is an ad kind or a panel's ad-scene code: digits, at most four, no leading zero.
+  for (const char* bad : {"", "x", "01", "12345", "1.5", "-1"}) {
+    auto wrongType = click;
+    wrongType["type"] = bad;
+    EXPECT_EQ(Status(Report("api/ad_click", wrongType)), "0") << bad;
+  }
   auto extra = click;
   extra["bonus"] = "1";
   EXPECT_EQ(Status(Report("api/ad_click", extra)), "0");

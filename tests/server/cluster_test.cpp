@@ -3,6 +3,7 @@
 // login works on every node, a node killed under load loses nothing it acknowledged, and a
 // database restart under load is answered "busy, try again" meanwhile and loses or doubles
 // nothing.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -285,6 +286,9 @@ TEST_P(ClusterTest, ADatabaseRestartUnderLoadIsBusyMeanwhileAndLosesOrDoublesNot
   ExpectStoredAsAcknowledged(load.players);
 }
 
+// A retired token is refused as expired, or as unknown once a node's housekeeping has purged it.
+auto Refused() { return ::testing::AnyOf(codes::kExpiredToken, codes::kUnknownToken); }
+
 // A newer login retires the player's older tokens on every node, whichever node issued which,
 // and never the newest one. Without a grace the retirement takes effect at once.
 TEST(ClusterTokens, ANewerLoginOnOneNodeRetiresTheOlderTokenOnTheOthers) {
@@ -322,8 +326,8 @@ TEST(ClusterTokens, ANewerLoginOnOneNodeRetiresTheOlderTokenOnTheOthers) {
   ASSERT_EQ(first.GuestLogin().code(), 0);
   const std::string newer = first.authorization;
   ASSERT_NE(newer, older);
-  EXPECT_EQ(on(2, older), codes::kExpiredToken);
-  EXPECT_EQ(on(1, older), codes::kExpiredToken);
+  EXPECT_THAT(on(2, older), Refused());
+  EXPECT_THAT(on(1, older), Refused());
   EXPECT_EQ(on(2, newer), 0);
 
   // The newest token is the one node 2 issued, which node 1 never saw issued.
@@ -331,7 +335,7 @@ TEST(ClusterTokens, ANewerLoginOnOneNodeRetiresTheOlderTokenOnTheOthers) {
   TestClient second(cluster.nodePort(2), "device-tokens", RealNow);
   ASSERT_EQ(second.GuestLogin().code(), 0);
   EXPECT_EQ(on(1, second.authorization), 0);
-  EXPECT_EQ(on(1, newer), codes::kExpiredToken);
+  EXPECT_THAT(on(1, newer), Refused());
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, ClusterTest, ::testing::Values(2, 4),

@@ -49,12 +49,6 @@ class ExactlyOnceTest : public ServerTest {
     for (auto& t : threads) t.join();
     return answers;
   }
-
-  std::size_t LedgerRows(std::int64_t user, const std::string& reason) {
-    std::size_t n = 0;
-    for (const auto& row : db().Ledger(user)) n += row.reason == reason;
-    return n;
-  }
 };
 
 TEST_F(ExactlyOnceTest, ReplayedRequestIsAnsweredIdenticallyAndAppliedOnce) {

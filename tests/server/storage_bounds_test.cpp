@@ -100,8 +100,8 @@ TEST_F(StorageBoundsTest, MemoTokenAndReportTablesStayBoundedAsTheClockMovesOn) 
   httplib::Client reports("127.0.0.1", server_->port());
   // Every round lies 6 hours after the last: the answers of five rounds are within their
   // 24 hours, and so are the reports of five rounds; each player holds its newest token and
-  // the one it replaced, still in its grace.
-  const Store::TableSizes bound{5 * kPlayers * (1 + kClaims), 2 * kPlayers, 5 * kPlayers * kReports};
+  // the one it replaced, still in its grace. Each claim's video is kept as a report row too.
+  const Store::TableSizes bound{5 * kPlayers * (1 + kClaims), 2 * kPlayers, 5 * kPlayers * (kReports + kClaims)};
   for (int round = 0; round < kRounds; ++round) {
     now += 6 * 3600;
     for (auto& client : clients) {

@@ -50,7 +50,8 @@ void ReadLedger(const std::string& database, FaultyRunResult& result) {
   if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     result.ledgerTotal = QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM ledger");
     result.ledgerCuts = QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE reason LIKE 'cut_%'");
-    result.ledgerVideos = QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE reason = 'life_ad'");
+    result.ledgerVideos =
+        QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE reason IN ('life_ad', 'level_clear')");
     result.serverBalance = QueryInt(db, "SELECT COALESCE(SUM(chips), 0) FROM players");
   }
   sqlite3_close(db);

@@ -32,7 +32,7 @@ struct FaultyRunResult {
   int64_t clientVideos = -1;   // life-video red packets the client counted
   int64_t mirrorBalance = -1;  // the client's mirrored balance at the end
   int64_t ledgerCuts = -1;     // the server's ledger rows of cut red packets
-  int64_t ledgerVideos = -1;   // ... of life-video red packets
+  int64_t ledgerVideos = -1;   // ... of the video red packets (life, level clear)
   int64_t ledgerTotal = -1;    // every ledger row of the player
   int64_t serverBalance = -1;  // the player's balance as the server stores it
   FaultCounts faults;

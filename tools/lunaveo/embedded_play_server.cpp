@@ -1,8 +1,14 @@
 #include "tools/lunaveo/embedded_play_server.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include <spdlog/spdlog.h>
 
 #include "server/embedded_server.h"
+#include "server/rules/rules_config.h"
 
 namespace {
 
@@ -14,6 +20,7 @@ class EmbeddedLocalServer final : public LocalServer {
   bool Start(std::string* error) { return server_.Start(error); }
   std::string gameBaseAddress() const override { return server_.gameBaseAddress(); }
   std::string reportBaseAddress() const override { return server_.reportBaseAddress(); }
+  int64_t CountReports(const std::string& kind) const override { return server_.CountReports(kind); }
 
  private:
   server::EmbeddedServer server_;
@@ -30,6 +37,18 @@ LocalServerStarter EmbeddedPlayServer() {
     options.dataDir = request.dataDir;
     options.seed = request.seed;
     options.clock = request.clock;
+    if (request.maxLives > 0) {
+      // The development rules with a shorter bar of lives, written beside the server's data.
+      // Every player then pays lives: the "B" group of "cost_life" would start levels free.
+      auto rules = nlohmann::json::parse(server::DevelopmentRulesText());
+      rules["config"]["life"]["max"] = request.maxLives;
+      rules["accounts"]["abtests"]["cost_life"] = nlohmann::json::array({"A"});
+      std::error_code ec;
+      std::filesystem::create_directories(request.dataDir, ec);
+      const auto file = std::filesystem::path(request.dataDir) / "rules.json";
+      std::ofstream(file) << rules.dump(2);
+      options.configFile = file.string();
+    }
     options.developmentWechat = true;  // a local run, keys and codes of development
     auto local = std::make_unique<EmbeddedLocalServer>(std::move(options));
     if (!local->Start(error)) return nullptr;

@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
                    "server's address + report/)");
   play->add_flag("--guest", options.guest, "log in as a guest instead of through WeChat");
   play->add_option("--data", options.dataDir, "data folder (default: LUNAVEO_DATA or a temporary one)");
+  play->add_option("--lives", options.lives, "lives of a full bar on the embedded server (default: its rules)")
+      ->check(WholeNumber(1, 100));
+  play->add_option("--ads", options.adScript, "the simulated ad networks as JSON (see engine/platform/ad_script.h)");
   play->add_option("--max-level-seconds", options.maxLevelSeconds, "virtual seconds before a level counts as stuck")
       ->check(CLI::PositiveNumber);
 
@@ -162,6 +165,12 @@ int main(int argc, char** argv) {
               static_cast<long long>(result.paidVideos), static_cast<long long>(result.mirrorBalance));
   if (result.serverBalance >= 0) {
     std::printf("game server:   balance %s, level %d\n", Yuan(result.serverBalance).c_str(), result.serverLevel);
+  }
+  std::printf("ads: %d life videos, %d auto-cut switches, %d level-clear packets\n", result.lifeVideos,
+              result.autoCutSwitches, result.levelClearPackets);
+  if (result.adShowReports >= 0) {
+    std::printf("report server: %lld ad-show and %lld ad-worth reports\n",
+                static_cast<long long>(result.adShowReports), static_cast<long long>(result.adWorthReports));
   }
   if (!result.ok) {
     std::fprintf(stderr, "lunaveo: %s\n", result.error.c_str());

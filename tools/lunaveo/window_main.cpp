@@ -47,7 +47,7 @@ class DemoDriver : public engine::Behaviour<DemoDriver> {
   engine::Ref<HeadlessBot> bot;
   void Update() override {
     if (!bot) return;
-    if (!armed_ && GameController::Instance() != nullptr) {
+    if (!armed_ && GameController::Instance() != nullptr && !bot->leaving()) {
       bot->BeginLevel();
       armed_ = true;
     } else if (armed_ && bot->levelDone()) {

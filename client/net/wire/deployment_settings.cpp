@@ -109,6 +109,11 @@ void DeploymentSettings::ApplyJson(DeploymentSettings& settings, const std::stri
     std::string value = it->get<std::string>();
     settings.*(setting.member) = setting.baseUrl ? NormalizeBaseUrl(std::move(value)) : std::move(value);
   }
+  const auto ads = json.find("ads");
+  if (ads != json.end() && !ads->is_null()) {
+    if (!ads->is_object()) throw SettingsError("ads must be an object");
+    settings.adScript = ads->dump();
+  }
   const auto verification = json.find("verification");
   if (verification != json.end() && !verification->is_null()) {
     if (!verification->is_object()) throw SettingsError("verification must be an object");
@@ -146,6 +151,7 @@ DeploymentSettings DeploymentSettings::Load(const Environment& environment) {
       settings.*(setting.member) = setting.baseUrl ? NormalizeBaseUrl(std::move(*value)) : std::move(*value);
     }
   }
+  if (auto value = get("LUNAVEO_ADS")) settings.adScript = std::move(*value);
   // Without an explicit folder, the same per-user folder the key-value store picks by itself.
   if (settings.dataDir.empty()) {
     if (const auto xdg = get("XDG_DATA_HOME")) {

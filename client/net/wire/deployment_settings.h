@@ -39,6 +39,9 @@ struct DeploymentSettings {
   // Key-value store and caches. Unset, it is the folder the store itself would choose:
   // $XDG_DATA_HOME/lunaveo, else ~/.local/share/lunaveo, else ./lunaveo-data.
   std::string dataDir;
+  // How the simulated ad networks behave (engine::AdScript JSON); empty: the built-in mix.
+  // File key "ads" (an object), environment LUNAVEO_ADS (its text).
+  std::string adScript;
 
   // Looks up one environment variable; nothing when it is unset.
   using Environment = std::function<std::optional<std::string>(const char* name)>;
