@@ -258,7 +258,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   if (!started) result.error = "start-up did not reach the game scene (" + DescribeSplash(*bot) + ")";
 
   Explorer explorer([&](const std::function<bool()>& done, double seconds) {
-    return StepUntil(engine, done, seconds, &result.frames);
+    return StepUntil(engine, pace, done, seconds, &result.frames);
   });
   int32_t played = 0;
   while (result.error.empty() && played < options.levels) {
