@@ -7,6 +7,7 @@
 
 #include "client/net/wire/json_interface.h"
 #include "client/player/local_player.h"
+#include "client/rewards/cash_pro.h"
 #include "client/rewards/cash_record.h"
 #include "client/rewards/wx_cash_panel.h"
 #include "engine/core/game_object.h"
@@ -229,6 +230,42 @@ TEST_F(WXCashPanelTest, HistoryRowsShowEachState) {
   record->OnHistory(JsonInterface::ToObject<CashHistoryBean>(R"({"cash_history":[]})"));
   EXPECT_EQ(ToastText(), CashRecord::kEmpty);
   EXPECT_FALSE(record->pool[0]->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// Each how-to-earn button closes every panel first, then leads to its way of earning.
+TEST_F(WXCashPanelTest, HowToEarnButtonsClearTheStackThenLeadOn) {
+  auto* pro = CashPro::Build(canvas);
+  ui->SetPanel("cashPro", pro);
+  int score = 0, bubble = 0;
+  CashPro::onScoreClicked = [&] { ++score; };
+  CashPro::onBubbleClick = [&] { ++bubble; };
+  std::vector<std::string> requested;
+  ui->onPanelRequested.AddListener([&](const std::string& field, const std::any&) { requested.push_back(field); });
+  struct Case {
+    const char* button;
+    const char* opens;  // nullptr: a HUD hook instead of a panel
+  } cases[] = {{"Auto", "autoCutPanel"}, {"Redeem", "collectionPanel"}, {"Score", nullptr}, {"Bubble", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    Layout("A");
+    ui->ShowWXCash();
+    ui->ShowCashPro();
+    StepFor(0.5);
+    ASSERT_EQ(ui->mPages.size(), 2u);
+    requested.clear();
+    pro->transform()->Find(c.button)->gameObject()->GetComponent<engine::Button>()->onClick.Invoke();
+    EXPECT_TRUE(ui->mPages.empty());
+    if (c.opens) EXPECT_EQ(requested, std::vector<std::string>{c.opens});
+    else EXPECT_TRUE(requested.empty());
+  }
+  EXPECT_EQ(score, 1);
+  EXPECT_EQ(bubble, 1);
+  CashPro::onScoreClicked = nullptr;
+  CashPro::onBubbleClick = nullptr;
 }
 
 }  // namespace
