@@ -6,7 +6,7 @@
 
 #include "client/player/player.h"
 #include "client/rewards/common_reward.h"
-#include "client/rewards/red_packet.h"
+#include "client/game/red_packet.h"
 #include "client/rewards/red_packet_panel.h"
 #include "client/rewards/red_packet_reward.h"
 #include "client/ui/ui_manager.h"

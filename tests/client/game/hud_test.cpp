@@ -1,0 +1,185 @@
+// The in-game HUD on the virtual clock, in the game scene after a real start-up against the
+// reference server: balance and score displays, lives, the bubble red packet, the auto-cut
+// reminder and the small target's cooldown.
+#include <gtest/gtest.h>
+
+#include <any>
+
+#include "client/game/red_packet.h"
+#include "client/game/topbar.h"
+#include "client/rewards/common_reward.h"
+#include "client/rewards/red_packet_panel.h"
+#include "client/rewards/red_packet_reward.h"
+#include "client/util/format_utils.h"
+#include "client/util/time_utils.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "tests/client/game/server_scene_fixture.h"
+
+namespace {
+
+class HudTest : public ServerSceneTest {
+ protected:
+  void SetUp() override {
+    ServerSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    hud = GameController::GetTopbar();
+    ASSERT_NE(hud, nullptr);
+    StepFor(0.1);
+  }
+  void SetBalance(int64_t chips) {
+    auto balance = std::make_shared<Balance>(*LocalPlayer::balance());
+    balance->chips = chips;
+    LocalPlayer::UpdateBalance(balance);
+  }
+  Topbar* hud = nullptr;
+};
+
+TEST(ScoreBar, WidthGrowsWithTheScoreAndStopsAtTheTarget) {
+  struct Case {
+    int64_t score, target;
+    float width;
+  };
+  const Case cases[] = {
+      {0, 1000, 0.0f},    {-5, 1000, 0.0f},  {1, 1000, 60.0f},   {500, 1000, 297.0f},
+      {1000, 1000, 534.0f}, {5000, 1000, 534.0f}, {10, 0, 534.0f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(Topbar::ScoreBarWidth(c.score, c.target), c.width) << c.score << " of " << c.target;
+  }
+}
+
+TEST_F(HudTest, TheBalanceShowsYuanAndARisingTipForEachGain) {
+  EXPECT_EQ(hud->level->text(), "关卡 " + std::to_string(LocalPlayer::GetLevel()));
+  SetBalance(12345);
+  StepFor(kFrame);
+  EXPECT_EQ(hud->money->text(), "1.23元");
+  SetBalance(15345);
+  StepFor(kFrame);
+  EXPECT_EQ(hud->money->text(), "1.53元");
+  // The tip is a copy of the template beside it, saying how much came in.
+  engine::Text* tip = nullptr;
+  for (int i = 0; i < hud->moneyTips->transform()->parent()->childCount(); ++i) {
+    engine::GameObject* go = hud->moneyTips->transform()->parent()->GetChild(i)->gameObject();
+    engine::Transform* words = go->transform()->Find("Text");
+    if (go != hud->moneyTips.Get() && go->activeSelf() && words != nullptr) {
+      tip = words->gameObject()->GetComponent<engine::Text>();
+    }
+  }
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->text(), "+3000");
+  StepFor(0.5);
+  EXPECT_FALSE(tip->transform()->parent()->gameObject()->activeSelf()) << "the tip goes after its rise";
+  SetBalance(1000);
+  StepFor(kFrame);
+  EXPECT_EQ(hud->money->text(), "0.10元");
+}
+
+TEST_F(HudTest, TheScoreTextAndBarFollowTheScore) {
+  StepFor(kFrame);
+  const int64_t score = LocalPlayer::GetScore();
+  EXPECT_EQ(hud->chips->text(), "积分：" + FormatUtils::FormatThousand(score));
+  EXPECT_FLOAT_EQ(hud->scorePro->GetComponent<engine::RectTransform>()->sizeDelta().x,
+                  Topbar::ScoreBarWidth(score, LocalPlayer::GetTargetScore()));
+  EXPECT_FLOAT_EQ(hud->scorePro->GetComponent<engine::RectTransform>()->sizeDelta().y, Topbar::kBarHeight);
+  EXPECT_EQ(hud->scoreCount->text(), std::to_string(std::min(LocalPlayer::GetScoreRedPacketCount(), 99)));
+}
+
+TEST_F(HudTest, LivesShowFullOrTheCountdownToTheNextLife) {
+  ASSERT_EQ(LocalPlayer::GetLife(), LocalPlayer::GetMaxLife()) << "a fresh player has every life";
+  EXPECT_EQ(hud->lifeTime->text(), "    已满");
+  EXPECT_FALSE(hud->lifeAdd->activeSelf());
+  // Every life spent just now: the bar refills from this second.
+  auto life = std::make_shared<LifeBean>(*LocalPlayer::life());
+  life->timestamp = LocalPlayer::GetTimestamp();
+  life->extra = 0;
+  LocalPlayer::UpdateLifeBean(life);
+  StepFor(1.05);
+  ASSERT_LT(LocalPlayer::GetLife(), LocalPlayer::GetMaxLife());
+  hud->RefreshLife();
+  EXPECT_EQ(hud->life->text(), std::to_string(LocalPlayer::GetLife()));
+  EXPECT_EQ(hud->lifeTime->text(), TimeUtils::GetMinSec(LocalPlayer::GetNextLifeTime()));
+  EXPECT_TRUE(hud->lifeAdd->activeSelf());
+  const std::string before = hud->lifeTime->text();
+  StepFor(2.0);
+  EXPECT_NE(hud->lifeTime->text(), before) << "the countdown runs once a second";
+}
+
+TEST_F(HudTest, TheBubbleComesBackThreeSecondsAfterAClaim) {
+  Topbar::bubbleTime = 0.5f;
+  StepFor(0.6);
+  ASSERT_TRUE(hud->bubbleShown());
+  const int64_t before = LocalPlayer::GetChips();
+  hud->OnBubbleClick();
+  StepFor(0.5);
+  auto* packet = dynamic_cast<RedPacketPanel*>(ui->Top());
+  ASSERT_NE(packet, nullptr);
+  EXPECT_EQ(packet->packet.title, "气泡红包");
+  EXPECT_TRUE(packet->packet.ad);
+  packet->Open();
+  ASSERT_TRUE(StepUntil([&] { return dynamic_cast<RedPacketReward*>(ui->Top()) != nullptr; }, 30));
+  auto* reward = dynamic_cast<RedPacketReward*>(ui->Top());
+  EXPECT_GT(reward->packet.chips, 0);
+  EXPECT_EQ(LocalPlayer::GetChips() - before, reward->packet.chips) << "the packet shows what the server paid";
+  EXPECT_FALSE(hud->bubbleShown());
+  reward->OnClose();
+  StepFor(2.5);
+  EXPECT_FALSE(hud->bubbleShown());
+  StepFor(0.6);
+  EXPECT_TRUE(hud->bubbleShown()) << "3 s after the claim the bubble is back";
+}
+
+TEST_F(HudTest, TheAutoCutReminderShowsFiveSecondsInEveryThirty) {
+  ASSERT_FALSE(LocalPlayer::IsAutoCut());
+  EXPECT_EQ(hud->cutText->text(), "自动切除");
+  // The switch shows "自动切除" from now: the cycle starts here.
+  hud->cutGuideTime = 0;
+  hud->RefreshAutoCut();
+  EXPECT_FALSE(hud->cutGuideShown());
+  StepFor(29.8);
+  EXPECT_FALSE(hud->cutGuideShown());
+  StepFor(0.3);
+  EXPECT_TRUE(hud->cutGuideShown());
+  StepFor(4.8);
+  EXPECT_TRUE(hud->cutGuideShown());
+  StepFor(0.3);
+  EXPECT_FALSE(hud->cutGuideShown());
+  StepFor(29.7);
+  EXPECT_FALSE(hud->cutGuideShown());
+  StepFor(0.3);
+  EXPECT_TRUE(hud->cutGuideShown()) << "the next reminder 35 s after the first";
+}
+
+TEST_F(HudTest, TheSmallTargetPaysThenCoolsDownForAMinute) {
+  ASSERT_GT(LocalPlayer::GetOnlineSmallChance(), 0);
+  EXPECT_TRUE(hud->onlineSmall->activeSelf());
+  EXPECT_TRUE(hud->smallTip->activeSelf());
+  const int64_t before = LocalPlayer::GetChips();
+  const int32_t promised = LocalPlayer::GetInlineSmallChips();
+  std::any shown;
+  ui->onPanelRequested.AddListener([&](const std::string& field, const std::any& data) {
+    if (field == "commonReward") shown = data;
+  });
+  hud->OnSmallTarget();
+  ASSERT_TRUE(StepUntil([&] { return shown.has_value(); }, 20));
+  EXPECT_EQ(std::any_cast<RedPacket>(shown).chips, promised);
+  EXPECT_EQ(LocalPlayer::GetChips() - before, promised) << "the reward is what the server paid";
+  auto* reward = dynamic_cast<CommonReward*>(ui->Top());
+  ASSERT_NE(reward, nullptr);
+  reward->Close();
+  StepFor(1.1);
+  EXPECT_TRUE(hud->smallGray->activeSelf());
+  EXPECT_FALSE(hud->smallTip->activeSelf());
+  hud->RefreshSmallTarget();
+  EXPECT_EQ(hud->smallTime->text(), TimeUtils::GetMinSec(Topbar::smallTimestamp - LocalPlayer::GetTimestamp()));
+  hud->OnSmallTarget();  // cooling down: ignored
+  EXPECT_FALSE(hud->smallLoding);
+  StepFor(60.0);
+  ASSERT_GT(LocalPlayer::GetOnlineSmallChance(), 0);
+  EXPECT_FALSE(hud->smallGray->activeSelf()) << "after a minute it can be claimed again";
+  EXPECT_TRUE(hud->smallTip->activeSelf());
+}
+
+}  // namespace
