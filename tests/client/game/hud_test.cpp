@@ -12,13 +12,18 @@
 #include "client/rewards/red_packet_reward.h"
 #include "client/util/format_utils.h"
 #include "client/util/time_utils.h"
+#include "client/ui/toast.h"
 #include "engine/core/game_object.h"
+#include "engine/input/input_injector.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "tests/client/game/server_scene_fixture.h"
 
 namespace {
+
+// A login pop-up of a later activity: it only opens and closes.
+class StubPanel : public engine::Behaviour<StubPanel, UIBase> {};
 
 class HudTest : public ServerSceneTest {
  protected:
@@ -49,6 +54,74 @@ TEST(ScoreBar, WidthGrowsWithTheScoreAndStopsAtTheTarget) {
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(Topbar::ScoreBarWidth(c.score, c.target), c.width) << c.score << " of " << c.target;
   }
+}
+
+TEST_F(HudTest, TheLoginPopUpsOpenOneAtATimeAndAMissingPanelDoesNotStallTheChain) {
+  auto makePanel = [&](const char* name) {
+    engine::GameObject* go = engine::GameObject::Create(name, hud->transform()->parent()->gameObject());
+    go->AddComponent<engine::RectTransform>();
+    auto* panel = go->AddComponent<StubPanel>();
+    go->SetActive(false);
+    return panel;
+  };
+  StubPanel* piggy = makePanel("Piggy");
+  StubPanel* bag = makePanel("LuckyBag");
+  ui->SetPanel("piggy", piggy);
+  ui->SetPanel("luckyBag", bag);
+  auto box = std::make_shared<ChipsBoxInfo>();
+  box->chance = 1;
+  LocalPlayer::UpdateChipsBoxInfo(box);
+  auto game = std::make_shared<Game>(*LocalPlayer::GameInfo());
+  game->level = 2;
+  LocalPlayer::UpdateGameInfo(game, false);
+  auto offline = std::make_shared<RpOfflineNormal>();
+  offline->count = 1;
+  LocalPlayer::UpdateRpOfflineNormal(offline);
+
+  EXPECT_TRUE(hud->PopStep(0));
+  EXPECT_EQ(ui->Top(), piggy);
+  EXPECT_EQ(ui->mPages.size(), 1u) << "one pop-up at a time";
+  StepFor(1.0);
+  EXPECT_EQ(ui->Top(), piggy) << "the next waits until the first is closed";
+  UIManager::Back(false);
+  StepFor(0.2);
+  EXPECT_EQ(ui->Top(), nullptr);
+  StepFor(0.4);
+  EXPECT_EQ(ui->Top(), bag) << "the manager's idle hook runs the next step";
+  UIManager::Back(false);
+  StepFor(1.0);
+  EXPECT_EQ(ui->Top(), nullptr) << "no invite tips in this scene: the chain ends";
+
+  // Without a lucky-bag panel the step opens nothing and counts as nothing shown.
+  ui->SetPanel("luckyBag", nullptr);
+  EXPECT_FALSE(hud->PopStep(1));
+  EXPECT_EQ(ui->Top(), nullptr);
+}
+
+TEST_F(HudTest, OnTheFirstLevelAHandHintsAtTheStartUntilThePlayerTouches) {
+  ASSERT_EQ(hud->currentLevel, 1);
+  ASSERT_FALSE(GameController::IsGameStarted());
+  hud->guideTime = 3;
+  StepFor(2.9);
+  EXPECT_FALSE(hud->handGuideShown());
+  StepFor(0.2);
+  EXPECT_TRUE(hud->handGuideShown());
+  Toast* toast = Toast::Instance();
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(toast->text->text(), Topbar::kStartHint);
+  engine::InputInjector::TouchBegin(0, glm::vec2(5, 5));
+  StepFor(kFrame);
+  engine::InputInjector::TouchEnd(0, glm::vec2(5, 5));
+  StepFor(kFrame);
+  EXPECT_FALSE(hud->handGuideShown()) << "a touch anywhere hides the hint";
+}
+
+TEST_F(HudTest, AScoreRedPacketNeedsAPacketToClaim) {
+  ASSERT_EQ(LocalPlayer::GetScoreRedPacketCount(), 0);
+  hud->OnScoreClicked();
+  EXPECT_EQ(ui->Top(), nullptr);
+  ASSERT_NE(Toast::Instance(), nullptr);
+  EXPECT_EQ(Toast::Instance()->text->text(), Topbar::kNoScorePackets);
 }
 
 TEST_F(HudTest, TheBalanceShowsYuanAndARisingTipForEachGain) {
