@@ -53,6 +53,7 @@ struct EmbeddedServer::Impl {
   std::unique_ptr<Store> store;
   Metrics metrics;
   std::unique_ptr<GameServer> game;
+  std::unique_ptr<PayoutProvider> payouts;
   std::unique_ptr<ReportServer> report;
   std::unique_ptr<Housekeeper> housekeeper;
   HttpService http;
@@ -125,7 +126,9 @@ bool EmbeddedServer::Start(std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     impl_->housekeeper.reset();
+    if (impl_->payouts) impl_->payouts->Stop();
     impl_->game.reset();
+    impl_->payouts.reset();
     impl_->report.reset();
     impl_->store.reset();
     return false;
@@ -177,6 +180,11 @@ bool EmbeddedServer::Start(std::string* error) {
     }
     impl_->game = std::make_unique<GameServer>(*impl_->store, rules, keys, LoadTokenSecret(options.dataDir),
                                                MakeWechatAuth(options, *rules), impl_->metrics, clock);
+    impl_->payouts = std::make_unique<SimulatedWechatTransfer>(
+        (std::filesystem::path(options.dataDir) / "simulated_wechat_transfers.log").string(), options.payoutDelay,
+        options.payoutFailShare);
+    impl_->game->SetPayouts(impl_->payouts.get());
+    impl_->game->ResumePayouts();
     impl_->report = std::make_unique<ReportServer>(*impl_->store, keys, impl_->metrics, clock,
                                                    rules->timestampWindowSeconds);
     Housekeeper::Retention retention;
@@ -213,11 +221,14 @@ void EmbeddedServer::Stop() {
   if (!impl_) return;
   impl_->metricsHttp.Stop();
   impl_->http.Stop();
+  // Undecided payouts stay pending, asked for again at the next start.
+  if (impl_->payouts) impl_->payouts->Stop();
   impl_->housekeeper.reset();
   // The store first: closing it finishes the changes still queued, whose answers go through
   // the game server.
   impl_->store.reset();
   impl_->game.reset();
+  impl_->payouts.reset();
   impl_->report.reset();
 }
 

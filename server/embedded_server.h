@@ -36,6 +36,10 @@ struct EmbeddedServerOptions {
   // synchronous=FULL: an acknowledged change survives a power loss. false: NORMAL, which
   // survives a killed process only.
   bool fullSync = true;
+  // Withdrawals are paid by the simulated WeChat transfer service (its journal lives in the
+  // data folder): each is decided this long after it is asked for, and this share fails.
+  std::chrono::milliseconds payoutDelay{2000};
+  double payoutFailShare = 0.05;
   // How often the answer memo, expired tokens and old reports are purged.
   std::chrono::milliseconds housekeepingPeriod{1000};
 };

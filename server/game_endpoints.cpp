@@ -25,6 +25,7 @@ std::vector<S::Endpoint> WithAllowedParameters(std::vector<S::Endpoint> table) {
       endpoint.allowed.insert("verification_x");
       endpoint.allowed.insert("verification_y");
     }
+    endpoint.adOptional = endpoint.action == &S::SignIn || endpoint.action == &S::TaskClaim;
     endpoint.login = endpoint.action == &S::GuestLogin || endpoint.action == &S::WechatLogin ||
                      endpoint.action == &S::AutoLogin;
   }
@@ -56,17 +57,17 @@ const std::vector<S::Endpoint>& Endpoints() {
       {"api/support/idfa_appsflyer_id", "POST", A::kToken, {"idfa", "appsflyer_id"}, false, false, false,
        &S::StoreReport},
       // The activities follow in a later release; until then they answer 1005.
-      {"api/sign/sign", "POST", A::kToken, {}},
-      {"api/cash/info", "POST", A::kToken, {}},
-      {"api/cash/apply", "POST", A::kToken, {}},
-      {"api/cash/history", "POST", A::kToken, {}},
-      {"api/redeem/info", "POST", A::kToken, {}},
-      {"api/redeem/apply", "POST", A::kToken, {}},
-      {"api/redeem/redeem", "POST", A::kToken, {}},
-      {"api/custom_sign/info", "POST", A::kToken, {}},
-      {"api/custom_sign/apply", "POST", A::kToken, {}},
-      {"api/spin/info", "POST", A::kToken, {}},
-      {"api/spin/play", "POST", A::kToken, {}},
+      {"api/sign/sign", "POST", A::kToken, {}, true, true, true, &S::SignIn},
+      {"api/cash/info", "POST", A::kToken, {}, false, false, false, &S::CashInfo},
+      {"api/cash/apply", "POST", A::kToken, {"cash_id"}, false, false, true, &S::CashApply},
+      {"api/cash/history", "POST", A::kToken, {}, false, false, false, &S::CashHistory},
+      {"api/redeem/info", "POST", A::kToken, {}, false, false, false, &S::RedeemInfo},
+      {"api/redeem/apply", "POST", A::kToken, {}, false, false, true, &S::RedeemApply},
+      {"api/redeem/redeem", "POST", A::kToken, {"order"}, true, true, true, &S::RedeemExchange},
+      {"api/custom_sign/info", "POST", A::kToken, {}, false, false, false, &S::CustomSignInfo},
+      {"api/custom_sign/apply", "POST", A::kToken, {"order"}, false, false, true, &S::CustomSignApply},
+      {"api/spin/info", "POST", A::kToken, {}, false, false, false, &S::SpinInfo},
+      {"api/spin/play", "POST", A::kToken, {}, true, true, true, &S::SpinPlay},
       {"api/custom_seckill/info", "POST", A::kToken, {}},
       {"api/custom_seckill/register", "POST", A::kToken, {}},
       {"api/custom_seckill/claim", "POST", A::kToken, {}},
@@ -82,13 +83,13 @@ const std::vector<S::Endpoint>& Endpoints() {
       {"api/custom_invite/large_task_claim", "POST", A::kToken, {}},
       {"api/custom_invite/redeem_history", "POST", A::kToken, {}},
       {"api/custom_invite/cash_history", "POST", A::kToken, {}},
-      {"api/chips_box/claim", "POST", A::kToken, {}},
-      {"api/chips_box/key", "POST", A::kToken, {}},
-      {"api/chips_box/key20", "POST", A::kToken, {}},
+      {"api/chips_box/claim", "POST", A::kToken, {}, false, false, true, &S::ChipsBoxClaim},
+      {"api/chips_box/key", "POST", A::kToken, {}, false, false, true, &S::ChipsBoxDraw},
+      {"api/chips_box/key20", "POST", A::kToken, {}, false, false, true, &S::ChipsBoxDraw},
       {"api/online/small", "POST", A::kToken, {}, false, false, true, &S::OnlineSmallClaim},
-      {"api/task/claim", "POST", A::kToken, {}},
-      {"api/task/redeem", "POST", A::kToken, {}},
-      {"api/final_target/info", "POST", A::kToken, {}},
+      {"api/task/claim", "POST", A::kToken, {"order", "level"}, true, true, true, &S::TaskClaim},
+      {"api/task/redeem", "POST", A::kToken, {"order"}, false, false, true, &S::TaskRedeem},
+      {"api/final_target/info", "POST", A::kToken, {}, false, false, false, &S::FinalTarget},
   });
   return table;
 }
@@ -108,6 +109,8 @@ const GameServer::Endpoint* FindEndpoint(const std::string& path) {
 }
 
 void GameServer::IssueLogin(Call& call) {
+  // A player from before the lottery existed gets its outcomes drawn before it sees them.
+  rules_.ChipsBoxTopUp(call.state, *call.rng);
   call.tokenSeed = TokenIssuer::NewSeed();
   call.token = tokens_.Derive(call.tokenSeed, call.row->id);
   call.tokens.push_back({TokenIssuer::Hash(call.token), call.row->id,
@@ -247,10 +250,7 @@ int GameServer::GamePlay(Call& call) {
 
 int GameServer::AdReward(Call& call) {
   float worth = 0;
-  if (!ParseWorth(call.params.at("network_worth"), worth)) {
-    call.refusal = "network_worth is not a worth";
-    return codes::kBadParameter;
-  }
+  if (!call.Worth(worth)) return codes::kBadParameter;
   PlayerState& state = call.state;
   switch (call.endpoint->reward) {
     case Reward::kLifeAd: call.outcome = rules_.LifeAd(state, worth); break;

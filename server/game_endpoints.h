@@ -44,7 +44,12 @@ struct GameServer::Endpoint {
   std::set<std::string, std::less<>> allowed{};
   // Issues a token (and may create a player); filled with the table.
   bool login = false;
+  // The ad parameters come all or none (a free claim or one paid by a video); filled with the table.
+  bool adOptional = false;
 };
+
+// A video's worth in yuan: finite, 0 to 1000.
+bool ParseWorth(const std::string& text, float& out);
 
 struct GameServer::Call {
   const Endpoint* endpoint = nullptr;
@@ -68,6 +73,22 @@ struct GameServer::Call {
   std::string tokenSeed;
   std::string refusal;    // message of a refused call
   std::string answer;     // the committed envelope
+  std::vector<WithdrawalRow> withdrawals;  // recorded with the change, then paid out
+
+  // The video's worth; false (the refusal set) when it is none.
+  bool Worth(float& out) {
+    if (ParseWorth(params.at("network_worth"), out)) return true;
+    refusal = "network_worth is not a worth";
+    return false;
+  }
+  // The worth of the video the call carries, 0 without one; false when it is no worth.
+  bool VideoWorth(float& out) {
+    out = 0;
+    return !CarriesAd() || Worth(out);
+  }
+  // Carries a video: always on the ad paths, and on a path whose ad parameters are optional
+  // when they are there.
+  bool CarriesAd() const { return endpoint->ad && (!endpoint->adOptional || params.count("network_worth")); }
 
   // The outcome's code; a refusal's message becomes the call's.
   int OutcomeCode() {
@@ -93,7 +114,5 @@ struct GameServer::Call {
 const GameServer::Endpoint* FindEndpoint(const std::string& path);
 // Strict decimal integer within [min, max].
 bool ParseInteger(const std::string& text, std::int64_t min, std::int64_t max, std::int64_t& out);
-// A video's worth in yuan: finite, 0 to 1000.
-bool ParseWorth(const std::string& text, float& out);
 
 }  // namespace server

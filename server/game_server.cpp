@@ -137,8 +137,12 @@ int GameServer::CheckParameters(const Endpoint& endpoint, const wire::ParamMap& 
     if (!require(key)) return codes::kBadParameter;
   }
   if (endpoint.ad) {
-    for (const char* key : kAdParams) {
-      if (!require(key)) return codes::kBadParameter;
+    bool none = true;
+    for (const char* key : kAdParams) none = none && !params.count(key);
+    if (!(endpoint.adOptional && none)) {
+      for (const char* key : kAdParams) {
+        if (!require(key)) return codes::kBadParameter;
+      }
     }
   }
   std::int64_t number = 0;
@@ -246,9 +250,9 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
         }
       }
       rules_.Touch(call.state, call.now);
-      if (endpoint->ad) code = Verify(call);
+      if (call.CarriesAd()) code = Verify(call);
       if (code == codes::kOk) code = (this->*(endpoint->action))(call);
-      if (code == codes::kOk && endpoint->ad) NoteVerified(call);
+      if (code == codes::kOk && call.CarriesAd()) NoteVerified(call);
       if (code == codes::kOk && endpoint->mutating) {
         CommitAsync(call, reply, started);
         return std::nullopt;
@@ -322,6 +326,7 @@ GameServer::PreparedCommit GameServer::PrepareCommit(Call& call) {
     row.chips += payment.amount;
   }
   change.tokens = call.tokens;
+  change.withdrawals = call.withdrawals;
   change.reports = call.reports;
   if (!call.tokens.empty()) change.retireOtherTokensAt = RetireAt(call.now);
   prepared.memoBody = Envelope(codes::kOk, "", &call);
@@ -411,14 +416,16 @@ void GameServer::CommitAsync(Call& call, HttpReply reply, double started) {
   store_.ApplyAsync(std::move(prepared.change),
                     [this, playerId, memoKey = call.memoKey, answer = std::move(answer),
                      tokens = call.tokens, now = call.now, path = call.endpoint->path,
-                     first = Waiter{std::move(reply), started}](std::exception_ptr fault) mutable {
-                      Committed(fault, playerId, memoKey, std::move(answer), tokens, now, path, std::move(first));
+                     first = Waiter{std::move(reply), started},
+                     withdrawals = call.withdrawals](std::exception_ptr fault) mutable {
+                      Committed(fault, playerId, memoKey, std::move(answer), tokens, now, path, std::move(first),
+                                withdrawals);
                     });
 }
 
 void GameServer::Committed(std::exception_ptr fault, std::int64_t playerId, const std::string& memoKey,
                            std::string answer, const std::vector<TokenRow>& tokens, std::int64_t now,
-                           const char* path, Waiter first) {
+                           const char* path, Waiter first, const std::vector<WithdrawalRow>& withdrawals) {
   std::vector<Waiter> waiters;
   {
     Stripe& stripe = StripeOf(playerId);
@@ -438,6 +445,8 @@ void GameServer::Committed(std::exception_ptr fault, std::int64_t playerId, cons
   int code = codes::kOk;
   if (!fault) {
     RememberTokens(tokens, now);
+    // Only once the withdrawal is stored: a payout never runs ahead of its record.
+    for (const auto& withdrawal : withdrawals) RequestPayout(withdrawal);
   } else {
     try {
       std::rethrow_exception(fault);

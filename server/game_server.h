@@ -21,6 +21,7 @@
 #include "server/accounts.h"
 #include "server/http/http_service.h"
 #include "server/metrics.h"
+#include "server/payouts.h"
 #include "server/rate_limiter.h"
 #include "server/record_builder.h"
 #include "server/rules/game_rules.h"
@@ -48,6 +49,12 @@ class GameServer {
   // `path` is the request path without its leading "/" (e.g. "api/game/play"). A change is
   // answered once it is stored; the request must stay valid until `reply` is given.
   void Handle(const HttpRequest& request, const std::string& path, HttpReply reply);
+
+  // Withdrawals are paid through `payouts`; without one, cash-out is refused. The provider
+  // must be stopped before this server goes.
+  void SetPayouts(PayoutProvider* payouts);
+  // Asks again for every payout still pending (after a restart).
+  void ResumePayouts();
 
   struct Endpoint;
   struct Call;
@@ -79,7 +86,12 @@ class GameServer {
   };
   void Committed(std::exception_ptr fault, std::int64_t playerId, const std::string& memoKey,
                  std::string answer, const std::vector<TokenRow>& tokens, std::int64_t now,
-                 const char* path, Waiter first);
+                 const char* path, Waiter first, const std::vector<WithdrawalRow>& withdrawals);
+  void RequestPayout(const WithdrawalRow& withdrawal);
+  bool CanWithdraw(Call& call) const;
+  void RecordWithdrawal(Call& call, std::int32_t cashId, std::int64_t chips, double money);
+  // Settles a pending withdrawal once: paid, or failed with its chips given back.
+  void SettlePayout(const WithdrawalRow& withdrawal, bool paid);
   std::string ReplayBody(const ReplyMemo& memo) const;
   // Issues a token for the player and fills the login answer.
   void IssueLogin(Call& call);
@@ -101,6 +113,22 @@ class GameServer {
   int NoAdReward(Call& call);
   int StoreReport(Call& call);
   int OnlineSmallClaim(Call& call);
+  int CashInfo(Call& call);
+  int CashApply(Call& call);
+  int CashHistory(Call& call);
+  int SignIn(Call& call);
+  int CustomSignInfo(Call& call);
+  int CustomSignApply(Call& call);
+  int SpinInfo(Call& call);
+  int SpinPlay(Call& call);
+  int ChipsBoxClaim(Call& call);
+  int ChipsBoxDraw(Call& call);
+  int FinalTarget(Call& call);
+  int RedeemInfo(Call& call);
+  int RedeemExchange(Call& call);
+  int RedeemApply(Call& call);
+  int TaskClaim(Call& call);
+  int TaskRedeem(Call& call);
   int LoginAs(Call& call, std::int64_t playerId, const WechatProfile* profile);
 
  private:
@@ -167,6 +195,7 @@ class GameServer {
   RateLimiter loginsByAddress_;
   RateLimiter newPlayersByAddress_;
   std::array<std::mutex, 128> deviceLocks_;
+  std::atomic<PayoutProvider*> payouts_{nullptr};
 };
 
 }  // namespace server

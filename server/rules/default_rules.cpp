@@ -38,6 +38,17 @@ const std::string& DevelopmentRulesText() {
   "score": {"first_target": 500, "target_step": 100},
   "offline": {"after_seconds": 3600, "chips": 300},
   "online_small": {"chips": [100, 100, 150, 150, 200, 200, 300, 300, 500, 500], "cooldown_seconds": 60},
+  "cash": {"daily_count": 10, "earlier_first_from": 502,
+           "lifetime_counts": {"501": 1, "502": 1, "503": 1}},
+  "sign": {"orders": [1, 2, 3, 4, 5, 6, 7], "min_chips": 100, "max_chips": 3000},
+  "spin": {"weights": [30, 25, 15, 10, 5, 15], "doubled_share": 0.2, "first_order": 3, "no_reward_order": 6},
+  "custom_sign": {"spins_per_day": 3, "milestones": [
+    {"day_count": 1, "cash": "0.3"}, {"day_count": 3, "cash": "1"}, {"day_count": 7, "cash": "3"}]},
+  "chips_box": {"fill_share": 0.1, "min_chips": 100, "keys_per_level": 1,
+                "weights": [30, 25, 15, 10, 8, 6, 3, 2, 1], "lookahead": 25},
+  "final_target": {"chips": 1000000},
+  "redeem": {"cash_per_exchange": 0.1, "min_cash": 0.3},
+  "task": {"ingot_items": [1019], "video_from_day": 2},
   "verification": {"every_ads": 0},
   "balance": {"rp_normal": 100, "rp_large": 500},
   "ad2chips": {
@@ -89,15 +100,14 @@ const std::string& DevelopmentRulesText() {
       {"id": 503, "chips": 1000000, "money": 100, "daily_reset": 0}
     ],
     "redeem": {
-      "1": {"items": {"1009": 20, "1010": 20, "1011": 20}, "progress": 0},
-      "2": {"items": {"1004": 10, "1005": 10, "1019": 10}, "progress": 0}
+      "1": {"items": {"1009": 20, "1010": 20, "1011": 20}, "progress": 20},
+      "2": {"items": {"1004": 10, "1005": 10, "1019": 10}, "progress": 30}
     },
     "chips_limit": {"rpf_large": {"min": 300, "max": 5000}, "rpf_normal": {"min": 50, "max": 2000}},
     "spin": {"daily_life": 5, "items": [
       {"order": "1", "type": 1, "amount": 0.5}, {"order": "2", "type": 1, "amount": 0.8},
-      {"order": "3", "type": 1, "amount": 1.0}, {"order": "4", "type": 1, "amount": 1.2},
-      {"order": "5", "type": 1, "amount": 1.5}, {"order": "6", "type": 1, "amount": 2.0},
-      {"order": "7", "type": 1, "amount": 3.0}, {"order": "8", "type": 1, "amount": 5.0}]},
+      {"order": "3", "type": 1, "amount": 1.0}, {"order": "4", "type": 1, "amount": 1.5},
+      {"order": "5", "type": 1, "amount": 3.0}, {"order": "6", "type": 0, "amount": 0}]},
     "custom_invite": {"redeem": {"1": 10.0, "2": 30.0}, "large_task": {"target": 10, "reward": 50},
                       "small_task": {"1": {"target": 1, "reward": 1}, "2": {"target": 3, "reward": 5}},
                       "cash_rate": 0.1},
@@ -108,10 +118,10 @@ const std::string& DevelopmentRulesText() {
       {"order": "5", "type": 1, "amount": 500}, {"order": "6", "type": 1, "amount": 600},
       {"order": "7", "type": 1, "amount": 800}, {"order": "8", "type": 1, "amount": 1000},
       {"order": "9", "type": 1, "amount": 2000}], "rate": 0.9},
-    "task": {"targets": {"sign": [1, 3, 7], "ad": [5, 10, 20], "ingot": [10, 30, 60], "spin": [1, 3, 5]},
-             "scores": [10, 20, 30],
-             "redeem": [{"need": 30, "reward_chips": 300}, {"need": 60, "reward_chips": 800},
-                        {"need": 90, "reward_chips": 1500}]},
+    "task": {"targets": {"sign": [1, 2, 3, 4, 5, 6, 7], "ad": [3, 6, 10, 15, 20, 25, 30],
+                         "ingot": [5, 10, 20, 30, 40, 50, 60], "spin": [1, 2, 3, 5, 7, 9, 12]},
+             "scores": [10, 10, 15, 15, 20, 20, 30],
+             "redeem": [{"need": 50, "reward_chips": 300}, {"need": 100, "reward_chips": 1000}]},
     "cash_ad": {"day1": {"500": 0, "501": 10}, "day2": {"500": 2, "501": 15},
                 "day3": {"500": 3, "501": 20}}
   }

@@ -89,7 +89,9 @@ PlayerState GameRules::NewPlayer(std::int64_t now, std::mt19937_64& rng) const {
   state.newUserCut = rules_->autoCutNewUser;
   state.scoreTarget = rules_->scoreFirstTarget;
   state.day = DayNumber(now);
+  state.yesterday = DayNumber(now - 86400);
   state.lastSeen = now;
+  ChipsBoxTopUp(state, rng);
   NewLevel(state, 1, 0, rng);
   return state;
 }
@@ -103,6 +105,16 @@ void GameRules::Touch(PlayerState& state, std::int64_t now) const {
     state.lifeAdsToday = 0;
     state.autoAdsToday = 0;
     state.onlineSmallToday = 0;
+    state.spinsToday = 0;
+    state.cashToday.clear();
+    state.cashDailyCount = 0;
+    state.cashDailyMoney = 0;
+  }
+  state.yesterday = DayNumber(now - 86400);
+  // A day missed ends the streak.
+  if (state.customSignLastDay != 0 && state.customSignLastDay < state.yesterday) {
+    state.customSignDays = 0;
+    state.customSignLastDay = 0;
   }
   if (state.lastSeen > 0 && now - state.lastSeen >= rules_->offlineAfterSeconds &&
       state.offlineCount == 0) {
@@ -272,6 +284,9 @@ Outcome GameRules::CreditReport(PlayerState& state, LevelState& game, const Play
       if (Contains(credited, position)) continue;
       credited.push_back(position);
       for (const auto& [item, times] : items) {
+        // What the player really cut is what collection exchanges may spend.
+        if (item != kNormalRedPacket && item != kLargeRedPacket && times > 0) state.collected[std::to_string(item)] += times;
+        if (times > 0 && Contains(rules_->taskIngotItems, item)) state.ingotsCut += times;
         for (std::int32_t n = 0; n < times; ++n) {
           if (item == kNormalRedPacket) {
             if (game.rpNormalUsed < static_cast<std::int32_t>(game.rpNormal.size()))
@@ -304,7 +319,9 @@ Outcome GameRules::Play(PlayerState& state, std::int64_t chips, const PlayReport
     if (report.level == state.clearedLevel && state.game.level == state.clearedLevel + 1) {
       // A state stored before the cleared level was kept has nothing to pay it against.
       if (state.cleared.level != state.clearedLevel || state.cleared.orders.empty()) return {};
-      return CreditReport(state, state.cleared, report);
+      Outcome late = CreditReport(state, state.cleared, report);
+      if (late.ok()) FillChipsBox(state, late);
+      return late;
     }
     return Outcome::Refuse(codes::kWrongLevel, "report for another level");
   }
@@ -312,12 +329,14 @@ Outcome GameRules::Play(PlayerState& state, std::int64_t chips, const PlayReport
   if (game.start != 1) return Outcome::Refuse(codes::kLevelNotStarted, "level not started");
   Outcome outcome = CreditReport(state, game, report);
   if (!outcome.ok()) return outcome;
+  FillChipsBox(state, outcome);
 
   const auto count = static_cast<std::int32_t>(game.orders.size());
   const auto fixedCount = static_cast<std::int32_t>(game.fixedOrders.size());
   if (game.position >= count && game.fixedPosition >= fixedCount) {
     state.clearedLevel = game.level;
     if (state.autoCut > 0) --state.autoCut;
+    state.boxKeys += rules_->chipsBox.keysPerLevel;
     outcome.events.push_back("level_clear");
     state.cleared = game;
     NewLevel(state, game.level + 1, chips + outcome.total(), rng);
@@ -340,6 +359,7 @@ void GameRules::AddScore(PlayerState& state, std::int64_t points) const {
 Outcome GameRules::CountVideo(PlayerState& state, float worth) const {
   if (VideosLeft(state) <= 0) return Outcome::Refuse(codes::kNoVideosLeft, "no videos left today");
   ++state.videosToday;
+  ++state.videosTotal;
   // A running mean that follows the player's recent videos without keeping a history.
   if (worth > 0) state.recentWorth = state.recentWorth <= 0 ? worth : 0.7f * state.recentWorth + 0.3f * worth;
   return {};

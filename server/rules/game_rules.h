@@ -34,6 +34,7 @@ inline constexpr int kWechatRefused = 1016;
 inline constexpr int kUnknownToken = 1099;
 inline constexpr int kExpiredToken = 1100;
 inline constexpr int kAnomaly = 1200;
+inline constexpr int kCashRefused = 1201;  // the client shows "提现失败"
 inline constexpr int kVideoRefused = 1202;
 inline constexpr int kInternal = 1500;
 }  // namespace codes
@@ -118,6 +119,53 @@ class GameRules {
   std::int32_t OnlineSmallNext(const PlayerState& state) const;
   Outcome OnlineSmallClaim(PlayerState& state, std::int64_t now) const;
 
+  // Cash-out. Withdrawals left of one tier (today's for a daily tier, else in all).
+  std::int32_t CashLeft(const PlayerState& state, std::int32_t cashId) const;
+  // Videos still to watch today before the tier may be withdrawn.
+  std::int32_t CashAdsOwed(const PlayerState& state, std::int32_t cashId) const;
+  // Takes the tier's chips from `chips` (the balance) and counts the withdrawal; the caller
+  // records it and hands it to the payout provider.
+  Outcome CashApply(PlayerState& state, std::int64_t chips, std::int32_t cashId) const;
+  // A payout that failed gives its chips back and its withdrawal counts with them (today's
+  // only when it was applied for today).
+  Outcome CashRefund(PlayerState& state, std::int32_t cashId, std::int64_t chips, double money,
+                     std::int32_t appliedDay) const;
+
+  // Daily sign-in: the first is free, every later one needs a video (`ad`).
+  std::int32_t SignChips(const PlayerState& state, float worth) const;
+  bool SignedToday(const PlayerState& state) const;
+  Outcome SignIn(PlayerState& state, bool ad, float worth) const;
+
+  // The lucky wheel and the streak check-in it fills.
+  std::int32_t SpinsLeft(const PlayerState& state) const;
+  std::int32_t SpinOrder(const PlayerState& state) const;
+  std::int32_t SpinChips(const PlayerState& state, std::int32_t order, bool doubled, float worth) const;
+  Outcome SpinPlay(PlayerState& state, float worth, std::mt19937_64& rng) const;
+  std::int32_t CustomSignSpinsNeeded(const PlayerState& state) const;
+  Outcome CustomSignApply(PlayerState& state, std::int32_t order) const;
+
+  // The piggy bank and its lottery.
+  bool ChipsBoxChance(const PlayerState& state) const;
+  void FillChipsBox(PlayerState& state, const Outcome& paid) const;
+  // Keeps the lottery's outcomes drawn ahead.
+  void ChipsBoxTopUp(PlayerState& state, std::mt19937_64& rng) const;
+  Outcome ChipsBoxClaim(PlayerState& state) const;
+  // `draws` tickets: 20 of them reveal 25 outcomes.
+  Outcome ChipsBoxDraw(PlayerState& state, std::int32_t draws, std::mt19937_64& rng) const;
+
+  // Collection exchanges and the rebate withdrawal.
+  Outcome RedeemExchange(PlayerState& state, const std::string& order, float worth) const;
+  // Empties the rebate money into a withdrawal of `money` yuan.
+  Outcome RedeemApply(PlayerState& state, double& money) const;
+  void RedeemRefund(PlayerState& state, double money) const;
+
+  // New-user tasks: order 1 to 4 (sign-ins, videos, ingots, spins); `day` 1-based.
+  std::int32_t TaskValue(const PlayerState& state, std::int32_t order) const;
+  std::int32_t TaskLevel(const PlayerState& state, std::int32_t order) const;
+  std::int32_t TaskTarget(std::int32_t order, std::int32_t day0) const;  // of day `day0` (0-based)
+  Outcome TaskClaim(PlayerState& state, std::int32_t order, std::int32_t day, bool ad, float worth) const;
+  Outcome TaskRedeem(PlayerState& state, std::int32_t order) const;
+
   // Puts the player on a fresh level `level`, drawing its orders and red-packet amounts.
   void NewLevel(PlayerState& state, std::int32_t level, std::int64_t chips,
                 std::mt19937_64& rng) const;
@@ -126,6 +174,7 @@ class GameRules {
   // Counts one rewarded video; refuses once today's allowance is spent.
   Outcome CountVideo(PlayerState& state, float worth) const;
   void AddScore(PlayerState& state, std::int64_t points) const;
+  const CashItem* CashTier(std::int32_t cashId) const;
   static std::int32_t Grow(const GrowthRule& rule, std::int32_t level);
   static std::int32_t Draw(const std::vector<AmountBand>& bands, std::int64_t chips,
                            std::mt19937_64& rng);

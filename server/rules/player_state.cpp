@@ -14,14 +14,22 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelState, level, start, orders
                                                 creditedFixed)
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCode, abtest,
-                                                nickname, headimgurl, unionid, day, dayCount,
+                                                nickname, headimgurl, unionid, day, yesterday, dayCount,
                                                 videosToday, lifeAdsToday, autoAdsToday,
                                                 lifeTimestamp, lifeExtra, autoCut, newUserCut,
                                                 scoreValue, scoreTarget, scoreLevel, scoreNormal,
                                                 clearedLevel, endAdLevel, offlineCount,
                                                 offlineChips, lastSeen, verificationSeed,
                                                 adsSinceCheck, recentWorth, onlineSmallToday,
-                                                onlineSmallAt, game, cleared)
+                                                onlineSmallAt, signCount, signDay, signStreak,
+                                                spinsToday, spinOrder, spinDoubled,
+                                                customSignDays, customSignLastDay,
+                                                customSignClaimed, cashToday, cashEver,
+                                                cashDailyCount, cashDailyMoney, cashTotalMoney,
+                                                boxChips, boxDay, boxKeys, boxNext, collected,
+                                                redeemProgress, redeemCash, videosTotal, spinsTotal,
+                                                ingotsCut, taskLevels, taskScore, taskRedeemed, game,
+                                                cleared)
 
 namespace {
 
@@ -70,6 +78,12 @@ class Writer {
       text.append(buffer, end);
     }
     text += ']';
+  }
+  void Counts(const char* key, const std::map<std::string, std::int32_t>& counts) {
+    Key(key);
+    Open();
+    for (const auto& [name, count] : counts) Number(name.c_str(), count);
+    Close();
   }
   void Quote(const std::string& value) {
     text += '"';
@@ -126,6 +140,7 @@ std::string SerializeState(const PlayerState& state) {
   w.Text("headimgurl", state.headimgurl);
   w.Text("unionid", state.unionid);
   w.Number("day", state.day);
+  w.Number("yesterday", state.yesterday);
   w.Number("dayCount", state.dayCount);
   w.Number("videosToday", state.videosToday);
   w.Number("lifeAdsToday", state.lifeAdsToday);
@@ -148,6 +163,33 @@ std::string SerializeState(const PlayerState& state) {
   w.Number("recentWorth", state.recentWorth);
   w.Number("onlineSmallToday", state.onlineSmallToday);
   w.Number("onlineSmallAt", state.onlineSmallAt);
+  w.Number("signCount", state.signCount);
+  w.Number("signDay", state.signDay);
+  w.Number("signStreak", state.signStreak);
+  w.Number("spinsToday", state.spinsToday);
+  w.Number("spinOrder", state.spinOrder);
+  w.Number("spinDoubled", state.spinDoubled);
+  w.Number("customSignDays", state.customSignDays);
+  w.Number("customSignLastDay", state.customSignLastDay);
+  w.List("customSignClaimed", state.customSignClaimed);
+  w.Counts("cashToday", state.cashToday);
+  w.Counts("cashEver", state.cashEver);
+  w.Number("cashDailyCount", state.cashDailyCount);
+  w.Number("cashDailyMoney", state.cashDailyMoney);
+  w.Number("cashTotalMoney", state.cashTotalMoney);
+  w.Number("boxChips", state.boxChips);
+  w.Number("boxDay", state.boxDay);
+  w.Number("boxKeys", state.boxKeys);
+  w.List("boxNext", state.boxNext);
+  w.Counts("collected", state.collected);
+  w.Number("redeemProgress", state.redeemProgress);
+  w.Number("redeemCash", state.redeemCash);
+  w.Number("videosTotal", state.videosTotal);
+  w.Number("spinsTotal", state.spinsTotal);
+  w.Number("ingotsCut", state.ingotsCut);
+  w.List("taskLevels", state.taskLevels);
+  w.Number("taskScore", state.taskScore);
+  w.List("taskRedeemed", state.taskRedeemed);
   WriteLevel(w, "game", state.game);
   WriteLevel(w, "cleared", state.cleared);
   w.Close();

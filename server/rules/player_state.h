@@ -34,6 +34,7 @@ struct PlayerState {
   std::string unionid;
 
   std::int32_t day = 0;  // server day number (yyyyMMdd) of the daily counters below
+  std::int32_t yesterday = 0;  // the server day before `day`
   std::int32_t dayCount = 1;  // days the player has been seen on
   std::int32_t videosToday = 0;
   std::int32_t lifeAdsToday = 0;
@@ -63,6 +64,40 @@ struct PlayerState {
 
   std::int32_t onlineSmallToday = 0;  // small-target rewards claimed today
   std::int64_t onlineSmallAt = 0;     // when the last one was claimed
+
+  std::int32_t signCount = 0;   // daily sign-ins in all
+  std::int32_t signDay = 0;     // server day of the last one
+  std::int32_t signStreak = 0;  // days signed in a row, up to signDay
+
+  std::int32_t spinsToday = 0;
+  std::int32_t spinOrder = 0;    // the next spin's reward order; 0: the rules' first order
+  std::int32_t spinDoubled = 0;  // 1: the next spin pays double
+
+  std::int32_t customSignDays = 0;     // streak days reached
+  std::int32_t customSignLastDay = 0;  // server day last counted toward the streak
+  std::vector<std::int32_t> customSignClaimed;  // milestone orders paid
+
+  std::map<std::string, std::int32_t> cashToday;  // tier id -> withdrawals today
+  std::map<std::string, std::int32_t> cashEver;   // tier id -> withdrawals in all
+  std::int32_t cashDailyCount = 0;
+  double cashDailyMoney = 0;
+  double cashTotalMoney = 0;
+
+  std::int64_t boxChips = 0;  // in the piggy bank
+  std::int32_t boxDay = 0;    // server day it was last emptied
+  std::int32_t boxKeys = 0;   // lottery tickets
+  std::vector<std::int32_t> boxNext;  // the next lottery outcomes, as reward orders
+
+  std::map<std::string, std::int32_t> collected;  // item id -> cut and not yet exchanged
+  std::int32_t redeemProgress = 0;                 // percent toward the rebate withdrawal
+  double redeemCash = 0;                           // rebate money, yuan
+
+  std::int32_t videosTotal = 0;  // rewarded videos ever
+  std::int32_t spinsTotal = 0;
+  std::int32_t ingotsCut = 0;
+  std::vector<std::int32_t> taskLevels;  // days claimed of tasks 1 to 4 (sign, ad, ingot, spin)
+  std::int32_t taskScore = 0;            // contribution points
+  std::vector<std::int32_t> taskRedeemed;  // redemption orders taken
 
   LevelState game;
   // The level last cleared, as it stood then: a group whose report reaches the server after

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "client/net/wire/json_interface.h"
@@ -136,6 +137,44 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
     const auto& onlineSmall = Section(root, "online_small");
     Get(onlineSmall, "chips", rules->onlineSmall.chips);
     Get(onlineSmall, "cooldown_seconds", rules->onlineSmall.cooldownSeconds);
+    const auto& cash = Section(root, "cash");
+    Get(cash, "daily_count", rules->cash.dailyCount);
+    Get(cash, "earlier_first_from", rules->cash.earlierFirstFrom);
+    for (const auto& [id, count] : Section(cash, "lifetime_counts").items()) {
+      std::int32_t tier = ToId(id);
+      if (tier < 0) throw std::runtime_error("cash.lifetime_counts." + id + " is not a tier id");
+      rules->cash.lifetimeCounts[tier] = count.get<std::int32_t>();
+    }
+    const auto& sign = Section(root, "sign");
+    Get(sign, "orders", rules->sign.orders);
+    Get(sign, "min_chips", rules->sign.minChips);
+    Get(sign, "max_chips", rules->sign.maxChips);
+    const auto& spin = Section(root, "spin");
+    Get(spin, "weights", rules->spin.weights);
+    Get(spin, "doubled_share", rules->spin.doubledShare);
+    Get(spin, "first_order", rules->spin.firstOrder);
+    Get(spin, "no_reward_order", rules->spin.noRewardOrder);
+    const auto& customSign = Section(root, "custom_sign");
+    Get(customSign, "spins_per_day", rules->customSign.spinsPerDay);
+    if (auto it = customSign.find("milestones"); it != customSign.end() && it->is_array()) {
+      for (const auto& item : *it) {
+        CustomSignRules::Milestone milestone;
+        Get(item, "day_count", milestone.dayCount);
+        Get(item, "cash", milestone.cash);
+        rules->customSign.milestones.push_back(milestone);
+      }
+    }
+    const auto& box = Section(root, "chips_box");
+    Get(box, "fill_share", rules->chipsBox.fillShare);
+    Get(box, "min_chips", rules->chipsBox.minChips);
+    Get(box, "keys_per_level", rules->chipsBox.keysPerLevel);
+    Get(box, "weights", rules->chipsBox.weights);
+    Get(box, "lookahead", rules->chipsBox.lookahead);
+    Get(Section(root, "final_target"), "chips", rules->finalTargetChips);
+    Get(Section(root, "redeem"), "cash_per_exchange", rules->redeem.cashPerExchange);
+    Get(Section(root, "redeem"), "min_cash", rules->redeem.minCash);
+    Get(Section(root, "task"), "ingot_items", rules->taskIngotItems);
+    Get(Section(root, "task"), "video_from_day", rules->taskVideoFromDay);
     Get(Section(root, "verification"), "every_ads", rules->verificationEveryAds);
     const auto& balance = Section(root, "balance");
     Get(balance, "rp_normal", rules->balanceRpNormal);
@@ -256,6 +295,66 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
     if (chips <= 0) fault("online_small.chips: every amount must be positive");
   }
   if (rules.onlineSmall.cooldownSeconds < 0) fault("online_small.cooldown_seconds: 0 or more");
+  if (rules.cash.dailyCount < 0) fault("cash.daily_count: 0 or more");
+  if (config->cash) {
+    std::set<std::int32_t> ids;
+    for (const auto& item : *config->cash) {
+      if (!item) continue;
+      if (!ids.insert(item->id).second) fault("config.cash: tier " + std::to_string(item->id) + " twice");
+      if (item->chips <= 0 || !(item->money > 0)) fault("config.cash." + std::to_string(item->id) + ": chips and money must be positive");
+      if (item->daily_reset <= 0 && !rules.cash.lifetimeCounts.count(item->id))
+        fault("cash.lifetime_counts: no count for tier " + std::to_string(item->id));
+    }
+  }
+  if (rules.sign.orders.empty()) fault("sign.orders: no slots");
+  if (rules.sign.minChips < 0 || rules.sign.maxChips < rules.sign.minChips) fault("sign: needs 0 <= min_chips <= max_chips");
+  if (config->spin) {
+    const auto orders = static_cast<std::int32_t>(rules.spin.weights.size());
+    std::int32_t total = 0;
+    for (std::int32_t w : rules.spin.weights) total += w < 0 ? -1000000 : w;
+    if (orders == 0 || total <= 0) fault("spin.weights: one non-negative weight per order, not all 0");
+    if (rules.spin.firstOrder < 1 || rules.spin.firstOrder > orders) fault("spin.first_order: not an order of the weights");
+    if (!(rules.spin.doubledShare >= 0 && rules.spin.doubledShare <= 1)) fault("spin.doubled_share: 0 to 1");
+    for (std::int32_t order = 1; order <= orders; ++order) {
+      bool listed = false;
+      if (config->spin->items)
+        for (const auto& item : *config->spin->items) listed |= item && item->order == std::to_string(order);
+      if (!listed && order != rules.spin.noRewardOrder) fault("config.spin.items: no item of order " + std::to_string(order));
+    }
+  }
+  if (rules.customSign.spinsPerDay <= 0) fault("custom_sign.spins_per_day: must be positive");
+  for (const auto& m : rules.customSign.milestones) {
+    char* end = nullptr;
+    double cash = std::strtod(m.cash.c_str(), &end);
+    if (m.dayCount <= 0 || m.cash.empty() || *end != '\0' || !(cash > 0 && cash < 10000))
+      fault("custom_sign.milestones: each needs day_count > 0 and a cash amount in yuan");
+  }
+  {
+    const auto& box = rules.chipsBox;
+    std::int32_t total = 0;
+    for (std::int32_t w : box.weights) total += w < 0 ? -1000000 : w;
+    if (box.weights.size() != 9 || total <= 0) fault("chips_box.weights: nine non-negative weights, not all 0");
+    if (!config->chips_box || !config->chips_box->key_rewards || config->chips_box->key_rewards->size() != 9)
+      fault("config.chips_box.key_rewards: exactly nine rewards");
+    if (!(box.fillShare >= 0 && box.fillShare <= 1) || box.minChips < 1 || box.keysPerLevel < 0 || box.lookahead < 25)
+      fault("chips_box: fill_share 0 to 1, min_chips at least 1, keys_per_level 0 or more, lookahead at least 25");
+  }
+  if (!(rules.redeem.cashPerExchange >= 0 && rules.redeem.cashPerExchange < 1000) ||
+      !(rules.redeem.minCash > 0 && rules.redeem.minCash < 1000))
+    fault("redeem: cash_per_exchange 0 or more and min_cash above 0, in yuan");
+  if (config->redeem) {
+    for (const auto& [order, item] : *config->redeem) {
+      if (!item || !item->items || item->items->empty() || item->progress <= 0 || item->progress > 100)
+        fault("config.redeem." + order + ": needs items and a progress of 1 to 100");
+      else
+        for (const auto& [id, count] : *item->items)
+          if (!IsKnownItem(ToId(id)) || count <= 0) fault("config.redeem." + order + "." + id + ": unknown item or count");
+    }
+  }
+  for (std::int32_t id : rules.taskIngotItems)
+    if (!IsKnownItem(id)) fault("task.ingot_items: " + std::to_string(id) + " is no item");
+  if (rules.taskVideoFromDay < 0) fault("task.video_from_day: 0 or more");
+  if (rules.finalTargetChips <= 0) fault("final_target.chips: must be positive");
   if (rules.scoreFirstTarget <= 0 || rules.scoreTargetStep < 0) fault("score: targets must be positive");
   return faults;
 }

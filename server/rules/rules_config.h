@@ -35,6 +35,60 @@ struct OnlineSmallRules {
   std::int64_t cooldownSeconds = 60;
 };
 
+// Cash-out: the tiers are the configuration's `cash` list. A tier with `daily_reset` above 0
+// may be withdrawn that many times a day; any other tier `lifetimeCounts[id]` times in all.
+struct CashRules {
+  std::int32_t dailyCount = 10;  // withdrawals a day, all tiers together
+  std::map<std::int32_t, std::int32_t> lifetimeCounts;
+  // Tiers from this id on need the tier below them used up first.
+  std::int32_t earlierFirstFrom = 502;
+};
+
+// Daily sign-in: the slots shown (one value each) and the bounds of a video's reward.
+struct SignRules {
+  std::vector<std::int32_t> orders;
+  std::int32_t minChips = 100;
+  std::int32_t maxChips = 3000;
+};
+
+// The lucky wheel: the chance of each order 1..n (weights), of a doubled next spin, and the
+// order a player's first spin lands on. The order `noRewardOrder` pays nothing.
+struct SpinRules {
+  std::vector<std::int32_t> weights;
+  double doubledShare = 0.2;
+  std::int32_t firstOrder = 1;
+  std::int32_t noRewardOrder = 6;
+};
+
+// The streak check-in: a day counts once the wheel was spun `spinsPerDay` times that day;
+// missing a day starts the streak again. Each milestone pays its cash once.
+struct CustomSignRules {
+  std::int32_t spinsPerDay = 3;
+  struct Milestone {
+    std::int32_t dayCount = 0;
+    std::string cash;  // yuan, as the panel shows it
+  };
+  std::vector<Milestone> milestones;
+};
+
+// The piggy bank: a share of every red packet cut goes into the box as well, which can be
+// emptied once a day for `config.chips_box.rate` of it; every cleared level gives lottery
+// tickets, each drawing one of the nine `key_rewards` (by `weights`), drawn `lookahead` ahead.
+struct ChipsBoxRules {
+  double fillShare = 0.1;
+  std::int64_t minChips = 100;
+  std::int32_t keysPerLevel = 1;
+  std::vector<std::int32_t> weights;
+  std::int32_t lookahead = 25;
+};
+
+// Collection exchanges: each adds its `progress` percent and `cashPerExchange` yuan of rebate
+// money; at 100 percent the rebate money, once at least `minCash`, can be withdrawn.
+struct RedeemRules {
+  double cashPerExchange = 0.1;
+  double minCash = 0.3;
+};
+
 struct RulesConfig {
   // Clock and memory.
   std::int32_t timezoneOffsetHours = 8;
@@ -83,6 +137,17 @@ struct RulesConfig {
   std::int64_t offlineChips = 300;
 
   OnlineSmallRules onlineSmall;
+  CashRules cash;
+  SignRules sign;
+  SpinRules spin;
+  CustomSignRules customSign;
+  ChipsBoxRules chipsBox;
+  RedeemRules redeem;
+  // New-user tasks: the item ids that count as gold ingots cut, and the first day whose task
+  // claims need a video (0-based).
+  std::vector<std::int32_t> taskIngotItems{1019};
+  std::int32_t taskVideoFromDay = 2;
+  std::int64_t finalTargetChips = 1000000;  // the long-term goal the final target measures
 
   // Verification: every this many ad rewards a point is demanded; 0 never.
   std::int32_t verificationEveryAds = 0;

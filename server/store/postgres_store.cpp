@@ -155,6 +155,55 @@ const char* const kMigrations[] = {
     END
     $fn$;
     )sql",
+    // 5: withdrawals, recorded with the change that takes their chips and settled once. A
+    // settlement of a withdrawal that is not pending undoes the whole change.
+    R"sql(
+    CREATE TABLE withdrawals (
+      trade_no TEXT PRIMARY KEY,
+      player_id BIGINT NOT NULL,
+      cash_id INTEGER NOT NULL,
+      chips BIGINT NOT NULL,
+      money DOUBLE PRECISION NOT NULL,
+      payee TEXT NOT NULL,
+      status INTEGER NOT NULL,
+      created_at BIGINT NOT NULL,
+      settled_at BIGINT NOT NULL DEFAULT 0
+    );
+    CREATE INDEX withdrawals_player ON withdrawals(player_id, created_at);
+    CREATE INDEX withdrawals_pending ON withdrawals(created_at) WHERE status = 1;
+    CREATE FUNCTION lunaveo_apply(p_id BIGINT, p_chips BIGINT, p_state TEXT, p_version BIGINT,
+        p_udid TEXT, p_wechat TEXT, p_paid BIGINT, p_ledger JSONB, p_tokens JSONB,
+        m_key TEXT, m_player BIGINT, m_body TEXT, m_seed TEXT, m_at BIGINT, p_retire_at BIGINT,
+        p_reports JSONB, p_withdrawals JSONB, p_settlements JSONB) RETURNS TEXT
+    LANGUAGE plpgsql AS $fn$
+    DECLARE
+      answer TEXT;
+      s RECORD;
+    BEGIN
+      BEGIN
+        answer := lunaveo_apply(p_id, p_chips, p_state, p_version, p_udid, p_wechat, p_paid, p_ledger,
+                                p_tokens, m_key, m_player, m_body, m_seed, m_at, p_retire_at, p_reports);
+        IF answer <> 'ok' THEN
+          RETURN answer;
+        END IF;
+        INSERT INTO withdrawals(trade_no, player_id, cash_id, chips, money, payee, status, created_at, settled_at)
+          SELECT w.trade_no, w.player_id, w.cash_id, w.chips, w.money, w.payee, w.status, w.created_at, w.settled_at
+          FROM jsonb_to_recordset(p_withdrawals) AS w(trade_no TEXT, player_id BIGINT, cash_id INTEGER,
+            chips BIGINT, money DOUBLE PRECISION, payee TEXT, status INTEGER, created_at BIGINT, settled_at BIGINT);
+        FOR s IN SELECT * FROM jsonb_to_recordset(p_settlements) AS x(trade_no TEXT, status INTEGER, at BIGINT) LOOP
+          UPDATE withdrawals SET status = s.status, settled_at = s.at WHERE trade_no = s.trade_no AND status = 1;
+          IF NOT FOUND THEN
+            RAISE EXCEPTION 'withdrawal % is not pending', s.trade_no;
+          END IF;
+        END LOOP;
+        RETURN 'ok';
+      EXCEPTION WHEN raise_exception OR integrity_constraint_violation THEN
+        -- Leaving the block undoes all it did, the wrapped change included.
+        RETURN 'conflict: ' || SQLERRM;
+      END;
+    END
+    $fn$;
+    )sql",
 };
 
 // Taken while the schema is migrated; any fixed number, the same in every node.
@@ -163,7 +212,7 @@ constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7461932211)
 constexpr const char* kApply =
     "SELECT lunaveo_apply($1::bigint, $2::bigint, $3::text, $4::bigint, $5::text, $6::text, $7::bigint,"
     " $8::jsonb, $9::jsonb, $10::text, $11::bigint, $12::text, $13::text, $14::bigint, $15::bigint,"
-    " $16::jsonb)";
+    " $16::jsonb, $17::jsonb, $18::jsonb)";
 
 // A parameter as libpq takes it: text, or SQL NULL.
 struct Param {
@@ -360,8 +409,18 @@ std::vector<Param> ApplyParams(const Change& change) {
     reports.push_back({{"kind", r.kind}, {"user_id", r.userId}, {"af_id", r.afId}, {"revenue", r.revenue},
                        {"payload", r.payload}, {"at", r.at}, {"replay_key", r.replayKey}});
   }
+  nlohmann::json withdrawals = nlohmann::json::array();
+  for (const auto& w : change.withdrawals) {
+    withdrawals.push_back({{"trade_no", w.tradeNo}, {"player_id", w.playerId}, {"cash_id", w.cashId},
+                           {"chips", w.chips}, {"money", w.money}, {"payee", w.payee}, {"status", w.status},
+                           {"created_at", w.createdAt}, {"settled_at", w.settledAt}});
+  }
+  nlohmann::json settlements = nlohmann::json::array();
+  for (const auto& w : change.settlements) {
+    settlements.push_back({{"trade_no", w.tradeNo}, {"status", w.status}, {"at", w.at}});
+  }
   std::vector<Param> params;
-  params.reserve(16);
+  params.reserve(18);
   if (const auto& p = change.player) {
     params.insert(params.end(), {p->id, p->chips, p->state, p->version, p->udid, p->wechatId, paid});
   } else {
@@ -376,6 +435,8 @@ std::vector<Param> ApplyParams(const Change& change) {
   }
   params.emplace_back(change.retireOtherTokensAt);
   params.emplace_back(reports.dump());
+  params.emplace_back(withdrawals.dump());
+  params.emplace_back(settlements.dump());
   return params;
 }
 
@@ -654,6 +715,45 @@ void PostgresStore::CommitBatch(Writer& w, std::vector<Job>& batch) {
     }
   }
 }
+
+namespace {
+
+#define PG_WITHDRAWAL_COLUMNS \
+  "SELECT trade_no, player_id, cash_id, chips, money, payee, status, created_at, settled_at FROM withdrawals "
+
+std::vector<WithdrawalRow> WithdrawalRows(const Result& r) {
+  std::vector<WithdrawalRow> out;
+  for (int i = 0; i < Rows(r); ++i) {
+    out.push_back({Text(r, i, 0), Int(r, i, 1), static_cast<std::int32_t>(Int(r, i, 2)), Int(r, i, 3), Real(r, i, 4),
+                   Text(r, i, 5), static_cast<std::int32_t>(Int(r, i, 6)), Int(r, i, 7), Int(r, i, 8)});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<WithdrawalRow> PostgresStore::Withdrawals(std::int64_t playerId, int limit) {
+  return OnConnection([&](Connection& c) {
+    return WithdrawalRows(c.Run(PG_WITHDRAWAL_COLUMNS "WHERE player_id = $1 ORDER BY created_at DESC, trade_no DESC LIMIT $2",
+                                {playerId, static_cast<std::int64_t>(limit)}));
+  });
+}
+
+std::optional<WithdrawalRow> PostgresStore::FindWithdrawal(const std::string& tradeNo) {
+  return OnConnection([&](Connection& c) -> std::optional<WithdrawalRow> {
+    auto rows = WithdrawalRows(c.Run(PG_WITHDRAWAL_COLUMNS "WHERE trade_no = $1", {tradeNo}));
+    if (rows.empty()) return std::nullopt;
+    return rows.front();
+  });
+}
+
+std::vector<WithdrawalRow> PostgresStore::PendingWithdrawals() {
+  return OnConnection([&](Connection& c) {
+    return WithdrawalRows(c.Run(PG_WITHDRAWAL_COLUMNS "WHERE status = 1 ORDER BY created_at", {}));
+  });
+}
+
+#undef PG_WITHDRAWAL_COLUMNS
 
 std::int64_t PostgresStore::LedgerSum(std::int64_t playerId) {
   return OnConnection([&](Connection& c) {

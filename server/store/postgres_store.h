@@ -37,6 +37,9 @@ class PostgresStore : public Store {
   std::optional<ReplyMemo> FindReply(const std::string& key) override;
   void Apply(const Change& change) override;
   void ApplyAsync(Change change, Applied done) override;
+  std::vector<WithdrawalRow> Withdrawals(std::int64_t playerId, int limit) override;
+  std::optional<WithdrawalRow> FindWithdrawal(const std::string& tradeNo) override;
+  std::vector<WithdrawalRow> PendingWithdrawals() override;
   std::int64_t LedgerSum(std::int64_t playerId) override;
   std::vector<LedgerEntry> Ledger(std::int64_t playerId) override;
   std::int64_t PurgeReplies(std::int64_t olderThan) override;

@@ -111,6 +111,22 @@ const char* const kMigrations[] = {
     CREATE INDEX IF NOT EXISTS tokens_player ON tokens(player_id);
     CREATE INDEX IF NOT EXISTS tokens_expiry ON tokens(expires_at);
     )sql",
+    // 5: withdrawals, found by player (the history) and while pending (the payouts to settle).
+    R"sql(
+    CREATE TABLE IF NOT EXISTS withdrawals (
+      trade_no TEXT PRIMARY KEY,
+      player_id INTEGER NOT NULL,
+      cash_id INTEGER NOT NULL,
+      chips INTEGER NOT NULL,
+      money REAL NOT NULL,
+      payee TEXT NOT NULL,
+      status INTEGER NOT NULL,
+      created_at INTEGER NOT NULL,
+      settled_at INTEGER NOT NULL DEFAULT 0
+    );
+    CREATE INDEX IF NOT EXISTS withdrawals_player ON withdrawals(player_id, created_at);
+    CREATE INDEX IF NOT EXISTS withdrawals_pending ON withdrawals(created_at) WHERE status = 1;
+    )sql",
 };
 
 // FNV-1a: stable across builds and machines, unlike std::hash, since it is stored. The keys
@@ -658,6 +674,22 @@ void SqliteStore::StoreChange(Connection& c, const Change& change) {
     ledger.Bind(1, e.playerId).Bind(2, e.amount).Bind(3, e.reason).Bind(4, e.requestKey).Bind(5, e.at);
     ledger.Run();
   }
+  auto& withdrawal = c.Prepared(
+      "INSERT INTO withdrawals(trade_no, player_id, cash_id, chips, money, payee, status, created_at, settled_at) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  for (const auto& w : change.withdrawals) {
+    withdrawal.Bind(1, w.tradeNo).Bind(2, w.playerId).Bind(3, static_cast<std::int64_t>(w.cashId)).Bind(4, w.chips);
+    withdrawal.Bind(5, w.money).Bind(6, w.payee).Bind(7, static_cast<std::int64_t>(w.status)).Bind(8, w.createdAt);
+    withdrawal.Bind(9, w.settledAt);
+    withdrawal.Run();
+  }
+  // Only a pending withdrawal settles, so however often its payout is reported, it settles once.
+  auto& settle = c.Prepared("UPDATE withdrawals SET status = ?, settled_at = ? WHERE trade_no = ? AND status = 1");
+  for (const auto& w : change.settlements) {
+    settle.Bind(1, static_cast<std::int64_t>(w.status)).Bind(2, w.at).Bind(3, w.tradeNo);
+    settle.Run();
+    if (sqlite3_changes(c.db) != 1) throw StoreConflict("withdrawal " + w.tradeNo + " is not pending");
+  }
   if (change.retireOtherTokensAt != 0) {
     // Before the new ones go in, so they keep their own expiry.
     auto& retire = c.Prepared("UPDATE tokens SET expires_at = ?1 WHERE player_id = ?2 AND expires_at > ?1");
@@ -703,6 +735,53 @@ void SqliteStore::Apply(const Change& change) {
 void SqliteStore::ApplyAsync(Change change, Applied done) {
   Enqueue([change = std::move(change)](Connection& c) { StoreChange(c, change); }, std::move(done));
 }
+
+namespace {
+
+#define WITHDRAWAL_COLUMNS \
+  "SELECT trade_no, player_id, cash_id, chips, money, payee, status, created_at, settled_at FROM withdrawals "
+
+template <class S>
+WithdrawalRow ReadWithdrawal(S& s) {
+  return {s.Text(0), s.Int(1), static_cast<std::int32_t>(s.Int(2)), s.Int(3), s.Real(4), s.Text(5),
+          static_cast<std::int32_t>(s.Int(6)), s.Int(7), s.Int(8)};
+}
+
+}  // namespace
+
+std::vector<WithdrawalRow> SqliteStore::Withdrawals(std::int64_t playerId, int limit) {
+  return Read([&](Connection& c) {
+    auto& s = c.Prepared(WITHDRAWAL_COLUMNS
+                         "WHERE player_id = ? ORDER BY created_at DESC, rowid DESC LIMIT ?");
+    Resetter r(s);
+    s.Bind(1, playerId).Bind(2, static_cast<std::int64_t>(limit));
+    std::vector<WithdrawalRow> out;
+    while (s.Step()) out.push_back(ReadWithdrawal(s));
+    return out;
+  });
+}
+
+std::optional<WithdrawalRow> SqliteStore::FindWithdrawal(const std::string& tradeNo) {
+  return Read([&](Connection& c) -> std::optional<WithdrawalRow> {
+    auto& s = c.Prepared(WITHDRAWAL_COLUMNS "WHERE trade_no = ?");
+    Resetter r(s);
+    s.Bind(1, tradeNo);
+    if (!s.Step()) return std::nullopt;
+    return ReadWithdrawal(s);
+  });
+}
+
+std::vector<WithdrawalRow> SqliteStore::PendingWithdrawals() {
+  return Read([&](Connection& c) {
+    auto& s = c.Prepared(WITHDRAWAL_COLUMNS "WHERE status = 1 ORDER BY created_at");
+    Resetter r(s);
+    std::vector<WithdrawalRow> out;
+    while (s.Step()) out.push_back(ReadWithdrawal(s));
+    return out;
+  });
+}
+
+#undef WITHDRAWAL_COLUMNS
 
 std::int64_t SqliteStore::LedgerSum(std::int64_t playerId) {
   return Read([&](Connection& c) {

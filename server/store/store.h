@@ -66,11 +66,40 @@ struct ReportRow {
   std::string replayKey;
 };
 
+// One withdrawal to WeChat. Its chips leave the balance (a ledger row) in the change that
+// records it; the payout provider then pays it, and a failed payout gives the chips back.
+inline constexpr std::int32_t kWithdrawalPending = 1;
+inline constexpr std::int32_t kWithdrawalPaid = 3;
+inline constexpr std::int32_t kWithdrawalFailed = 4;
+// The tier id of a withdrawal of the collections' rebate money (which takes no chips).
+inline constexpr std::int32_t kRebateCashId = 0;
+
+struct WithdrawalRow {
+  std::string tradeNo;  // the provider's key for the transfer: it pays one trade once
+  std::int64_t playerId = 0;
+  std::int32_t cashId = 0;
+  std::int64_t chips = 0;  // taken from the balance
+  double money = 0;        // yuan paid out
+  std::string payee;       // WeChat open id
+  std::int32_t status = kWithdrawalPending;
+  std::int64_t createdAt = 0;
+  std::int64_t settledAt = 0;
+};
+
+// Moves a pending withdrawal to paid or failed; refused (StoreConflict) unless it is pending.
+struct WithdrawalSettlement {
+  std::string tradeNo;
+  std::int32_t status = kWithdrawalPaid;
+  std::int64_t at = 0;
+};
+
 struct Change {
   std::optional<PlayerRow> player;  // replaces the stored row whose version is player->version - 1
   std::vector<LedgerEntry> ledger;
   std::vector<TokenRow> tokens;
   std::optional<ReplyMemo> reply;
+  std::vector<WithdrawalRow> withdrawals;
+  std::vector<WithdrawalSettlement> settlements;
   // Rows that stand or fall with the change: the video behind each ad-paid claim.
   std::vector<ReportRow> reports;
   // Non-zero when the change issues a token: every other token of that player then expires
@@ -140,6 +169,12 @@ class Store {
     }
     done(fault);
   }
+
+  // The player's newest withdrawals first, at most `limit`.
+  virtual std::vector<WithdrawalRow> Withdrawals(std::int64_t playerId, int limit) = 0;
+  virtual std::optional<WithdrawalRow> FindWithdrawal(const std::string& tradeNo) = 0;
+  // Every withdrawal still waiting for its payout, oldest first.
+  virtual std::vector<WithdrawalRow> PendingWithdrawals() = 0;
 
   virtual std::int64_t LedgerSum(std::int64_t playerId) = 0;
   virtual std::vector<LedgerEntry> Ledger(std::int64_t playerId) = 0;

@@ -14,8 +14,13 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <thread>
+#include <vector>
 
+#include "server/payouts.h"
+#include "server/rules/rules_config.h"
 #include "server/store/store.h"
 #include "tests/server/level_player.h"
 
@@ -25,7 +30,13 @@ namespace {
 // lunaveo-server as a child process on a free port.
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::string& dataDir) {
+  explicit ServerProcess(const std::string& dataDir, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {LUNAVEO_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data", dataDir,
+                                     "--threads", "2"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -33,8 +44,7 @@ class ServerProcess {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      execl(LUNAVEO_SERVER_BINARY, LUNAVEO_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data",
-            dataDir.c_str(), "--threads", "2", static_cast<char*>(nullptr));
+      execv(LUNAVEO_SERVER_BINARY, argv.data());
       _exit(127);
     }
     close(out[1]);
@@ -146,6 +156,76 @@ TEST_F(CrashRecoveryTest, SigtermFinishesRequestsInFlightAndExitsCleanly) {
     // A graceful stop answers only what it committed: the stored balance is the last answered.
     EXPECT_EQ(row->chips, player.chips) << player.udid;
     EXPECT_EQ(store->LedgerSum(player.userId), row->chips) << player.udid;
+  }
+}
+
+TEST_F(CrashRecoveryTest, PayoutsInFlightAtAKillAreEachSettledOnceAfterTheRestart) {
+  // Chips to withdraw from the small target at once, and players who may withdraw (WeChat).
+  std::filesystem::create_directories(dataDir);
+  const std::string rules = dataDir + "/rules.json";
+  {
+    auto text = nlohmann::json::parse(DevelopmentRulesText());
+    text["online_small"] = {{"chips", {5000}}, {"cooldown_seconds", 0}};
+    std::ofstream(rules) << text.dump();
+  }
+  const std::vector<std::string> flags = {"--config", rules, "--development-wechat", "--payout-fail-share", "0.5"};
+  auto with = [&](const char* delay) {
+    auto all = flags;
+    all.insert(all.end(), {"--payout-delay-ms", delay});
+    return all;
+  };
+  std::vector<std::int64_t> users;
+  {
+    ServerProcess process(dataDir, with("250"));
+    ASSERT_NE(process.port(), 0);
+    for (int i = 0; i < 12; ++i) {
+      TestClient client(process.port(), "payout-device-" + std::to_string(i), RealNow);
+      wire::ParamMap login = TestClient::LoginParams();
+      login["code"] = "test_payout_" + std::to_string(i);
+      auto bean = client.Call("api/user/weixin", login).As<LoginBean>();
+      ASSERT_TRUE(bean && bean->code == 0 && bean->data);
+      client.authorization = bean->data->authorization;
+      ASSERT_EQ(client.Call("api/online/small").code(), 0);
+      ASSERT_EQ(client.Call("api/cash/apply", {{"cash_id", "500"}}).code(), 0);
+      users.push_back(bean->data->user_id);
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    EXPECT_EQ(process.Stop(SIGKILL), -SIGKILL);
+  }
+  {
+    // The kill came with payouts decided and others still in flight.
+    auto store = OpenSqliteStore(dataDir + "/lunaveo-server.db");
+    EXPECT_GT(store->PendingWithdrawals().size(), 0u);
+    EXPECT_LT(SimulatedWechatTransfer::ReadJournal(dataDir + "/simulated_wechat_transfers.log").size(), users.size());
+  }
+  {
+    ServerProcess again(dataDir, with("10"));
+    ASSERT_NE(again.port(), 0);
+    auto store = OpenSqliteStore(dataDir + "/lunaveo-server.db");
+    for (int i = 0; i < 500 && !store->PendingWithdrawals().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(store->PendingWithdrawals().empty());
+    EXPECT_EQ(again.Stop(SIGTERM), 0);
+  }
+
+  auto store = OpenSqliteStore(dataDir + "/lunaveo-server.db");
+  const auto journal = SimulatedWechatTransfer::ReadJournal(dataDir + "/simulated_wechat_transfers.log");
+  EXPECT_EQ(journal.size(), users.size());
+  for (std::int64_t user : users) {
+    SCOPED_TRACE(user);
+    auto withdrawals = store->Withdrawals(user, 10);
+    ASSERT_EQ(withdrawals.size(), 1u);
+    const auto& w = withdrawals[0];
+    ASSERT_EQ(journal.count(w.tradeNo), 1u);
+    const auto& decisions = journal.at(w.tradeNo);
+    ASSERT_EQ(decisions.size(), 1u);  // asked for again after the restart, decided once
+    EXPECT_EQ(w.status, decisions[0] == "paid" ? kWithdrawalPaid : kWithdrawalFailed);
+    int refunds = 0;
+    for (const auto& row : store->Ledger(user)) refunds += row.reason == "cash_refund";
+    EXPECT_EQ(refunds, decisions[0] == "paid" ? 0 : 1);
+    const auto row = store->LoadPlayer(user);
+    EXPECT_EQ(row->chips, decisions[0] == "paid" ? 2000 : 5000);
+    EXPECT_EQ(store->LedgerSum(user), row->chips);
   }
 }
 

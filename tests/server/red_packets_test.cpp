@@ -44,7 +44,10 @@ TEST_F(RedPacketTest, EachRedPacketPaysItsShownAmountOnceHoweverOftenItIsResent)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     Player p = NewPlayer("device-packet-" + std::to_string(n++));
-    auto cleared = ClearLevel(p, true);  // makes the level-clear and score packets due
+    // Makes the level-clear and score packets due (a level may hold only red packets).
+    auto cleared = ClearLevel(p, true);
+    for (int more = 0; more < 3 && cleared && cleared->data && cleared->data->game->rp_score_normal == 0; ++more)
+      cleared = ClearLevel(p, true);
     ASSERT_TRUE(cleared && cleared->data);
     ASSERT_GT(cleared->data->game->rp_score_normal, 0);
     const std::int64_t before = cleared->data->balance->chips;
@@ -102,13 +105,18 @@ TEST_F(RedPacketTest, ClaimsThatAreNotDueAreRefusedAndStoreNothing) {
 
 TEST_F(RedPacketTest, ScorePacketsPayOnlyAsManyTimesAsTheScoreAllows) {
   Player p = NewPlayer("device-score");
-  auto cleared = ClearLevel(p, true);
-  ASSERT_TRUE(cleared && cleared->data);
+  std::shared_ptr<ServerBean<LifeGameBalance>> cleared;
+  std::int64_t points = 0;
+  for (int level = 0; level < 4 && points < 10; ++level) {
+    cleared = ClearLevel(p, true);
+    ASSERT_TRUE(cleared && cleared->data);
+    points += lastPoints;
+  }
   const int packets = cleared->data->game->rp_score_normal;
   // At 5 points a packet: the points of every item cut, in whole targets.
-  EXPECT_EQ(packets, lastPoints / 5);
-  EXPECT_EQ(cleared->data->game->rp_score->value, lastPoints % 5);
-  ASSERT_GE(packets, 2) << lastPoints;
+  EXPECT_EQ(packets, points / 5);
+  EXPECT_EQ(cleared->data->game->rp_score->value, points % 5);
+  ASSERT_GE(packets, 2) << points;
   for (int i = 0; i < packets; ++i) {
     NextSecond();
     auto claim = p.client->Call("api/rp_score/claim", TestClient::AdParams("0.1")).As<ScoreBean>();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,22 @@ class RewardTest : public ServerTest {
     return p;
   }
 
+  // A player logged in through WeChat (whom a withdrawal can pay).
+  Player NewWechatPlayer(const std::string& udid) {
+    Player p;
+    p.client = NewClient(udid);
+    wire::ParamMap params = TestClient::LoginParams();
+    params["code"] = "test_" + udid;
+    auto login = p.client->Call("api/user/weixin", params).As<LoginBean>();
+    EXPECT_TRUE(login && login->code == 0 && login->data);
+    if (!login || !login->data) return p;
+    p.login = login->data;
+    p.client->authorization = p.login->authorization;
+    auto configs = p.client->Call("api/configs").As<Configs>();
+    if (configs && configs->data) p.config = configs->data->config;
+    return p;
+  }
+
   // Starts and finishes the player's level, cutting everything (or nothing); the last answer.
   std::shared_ptr<ServerBean<LifeGameBalance>> ClearLevel(Player& p, bool cutAll) {
     auto start = p.client->Call("api/game/start").As<LifeGameBalance>();
@@ -43,9 +60,11 @@ class RewardTest : public ServerTest {
     wire::LevelCuts cuts, fixedCuts;
     const int fixed = game.fixities ? game.fixities->count : 0;
     lastPoints = 0;
+    lastCut.clear();
     auto cut = [&](const wire::OrderedMap<int32_t>& items, wire::ItemCuts& into) {
       for (const auto& [item, count] : items) {
         into[std::stoi(item)] = count;
+        if (item != "1001" && item != "1002") lastCut[item] += count;
         if (p.config->rp_score->count(item)) lastPoints += count * p.config->rp_score->at(item);
       }
     };
@@ -66,6 +85,7 @@ class RewardTest : public ServerTest {
   }
 
   std::int64_t lastPoints = 0;  // score points of the items the last ClearLevel cut
+  std::map<std::string, int> lastCut;  // the items it cut beside red packets, by id
 
   // What the store holds of a player: a refused claim leaves all of it as it was.
   struct Stored {

@@ -55,6 +55,8 @@ class ServerTest : public ::testing::Test {
     options.metricsPort = 0;
     options.developmentWechat = developmentWechat;
     options.housekeepingPeriod = housekeepingPeriod;
+    options.payoutDelay = payoutDelay;
+    options.payoutFailShare = payoutFailShare;
     options.clock = [this] { return now.load(); };
     server_ = std::make_unique<EmbeddedServer>(options);
     std::string error;
@@ -89,6 +91,8 @@ class ServerTest : public ::testing::Test {
   }
 
   bool developmentWechat = true;  // the test codes log in, as on a development machine
+  std::chrono::milliseconds payoutDelay{20};  // the simulated WeChat transfers
+  double payoutFailShare = 0;
   std::chrono::milliseconds housekeepingPeriod{1000};
   std::atomic<std::int64_t> now{1766448000};  // 2025-12-23 00:00 UTC
   std::filesystem::path dataDir_;

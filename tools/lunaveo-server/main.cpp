@@ -72,6 +72,11 @@ int main(int argc, char** argv) {
                  "full: an acknowledged change survives a power loss (default); normal: only a killed process")
       ->check(CLI::IsMember({"full", "normal"}));
   bool printRules = false;
+  long payoutDelayMs = 2000;
+  app.add_option("--payout-delay-ms", payoutDelayMs, "simulated WeChat transfers: milliseconds before each is decided")
+      ->check(CLI::Range(0L, 86400000L));
+  app.add_option("--payout-fail-share", options.payoutFailShare, "simulated WeChat transfers: share that fail")
+      ->check(CLI::Range(0.0, 1.0));
   app.add_flag("--print-rules", printRules, "print the built-in development rules (a template for --config) and exit");
   CLI11_PARSE(app, argc, argv);
   if (printRules) {
@@ -83,6 +88,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.fullSync = sync == "full";
+  options.payoutDelay = std::chrono::milliseconds(payoutDelayMs);
 
   int port = 0;
   if (!SplitAddress("--listen", listen, options.host, port)) return 2;

@@ -44,6 +44,14 @@ TEST(GameRulesTest, ValidationNamesEachFault) {
       {"window longer than the memory", [](auto& j) { j["clock"]["timestamp_window_seconds"] = 200000; },
        "clock.timestamp_window_seconds"},
       {"missing section", [](auto& j) { j["config"].erase("task"); }, "config.task"},
+      {"small target paying nothing", [](auto& j) { j["online_small"]["chips"] = {100, 0}; }, "online_small.chips"},
+      {"one-off tier without its count", [](auto& j) { j["cash"]["lifetime_counts"].erase("502"); },
+       "cash.lifetime_counts: no count for tier 502"},
+      {"sign-in bounds crossed", [](auto& j) { j["sign"]["min_chips"] = 5000; }, "sign: needs"},
+      {"wheel order without an item", [](auto& j) { j["spin"]["weights"].push_back(1); }, "no item of order 7"},
+      {"wheel never landing", [](auto& j) { j["spin"]["weights"] = {0, 0, 0, 0, 0, 0}; }, "spin.weights"},
+      {"milestone cash not a number", [](auto& j) { j["custom_sign"]["milestones"][0]["cash"] = "lots"; },
+       "custom_sign.milestones"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

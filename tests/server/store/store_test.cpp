@@ -171,6 +171,44 @@ TEST_P(StoreTest, TheReportsOfAChangeStandOrFallWithIt) {
   EXPECT_EQ(store->CountReports("ad_claim"), 1) << "a refused change stores none of its reports";
 }
 
+TEST_P(StoreTest, AWithdrawalIsStoredWithItsDeductionAndSettlesOnlyOnce) {
+  store->Apply(Pay(5000, "earn"));
+  Change apply = Pay(-3000, "apply");
+  apply.withdrawals.push_back({"lv-1", playerId, 500, 3000, 0.3, "open-id", kWithdrawalPending, 200, 0});
+  store->Apply(apply);
+  ASSERT_EQ(store->PendingWithdrawals().size(), 1u);
+  EXPECT_EQ(store->FindWithdrawal("lv-1")->money, 0.3);
+  EXPECT_EQ(store->FindWithdrawal("lv-1")->payee, "open-id");
+
+  // Failed: the chips come back with the settlement, in one change.
+  Change refund = Pay(3000, "refund");
+  refund.reply.reset();
+  refund.settlements.push_back({"lv-1", kWithdrawalFailed, 300});
+  store->Apply(refund);
+  EXPECT_TRUE(store->PendingWithdrawals().empty());
+  auto settled = store->Withdrawals(playerId, 10);
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(settled[0].status, kWithdrawalFailed);
+  EXPECT_EQ(settled[0].settledAt, 300);
+
+  // Reported again, the same payout settles nothing and pays nothing back twice.
+  Change again = Pay(3000, "refund-again");
+  again.reply.reset();
+  again.settlements.push_back({"lv-1", kWithdrawalPaid, 400});
+  EXPECT_THROW(store->Apply(again), StoreConflict);
+  EXPECT_EQ(store->FindWithdrawal("lv-1")->status, kWithdrawalFailed);
+  EXPECT_EQ(store->LoadPlayer(playerId)->chips, 5000);
+  EXPECT_EQ(store->LedgerSum(playerId), 5000);
+
+  // The history is newest first and bounded.
+  Change second = Pay(-3000, "apply-2");
+  second.withdrawals.push_back({"lv-2", playerId, 500, 3000, 0.3, "open-id", kWithdrawalPending, 500, 0});
+  store->Apply(second);
+  auto history = store->Withdrawals(playerId, 1);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].tradeNo, "lv-2");
+}
+
 TEST_P(StoreTest, PlayersAreFoundByDeviceAndWechatAndCreatedOnce) {
   PlayerRow again;
   again.udid = "device-1";
@@ -397,9 +435,11 @@ TEST_F(SharedPostgresTest, NodesStartingTogetherMigrateOnceAndAnOlderSchemaIsMig
   const auto id = nodes[0]->CreatePlayer(row);
   nodes.clear();
 
-  // Back to schema 2: what steps 3 and 4 add is gone until the store migrates it again.
+  // Back to schema 2: what steps 3 to 5 add is gone until the store migrates it again.
   RunSql(location,
          "DROP FUNCTION lunaveo_apply(BIGINT, BIGINT, TEXT, BIGINT, TEXT, TEXT, BIGINT, JSONB, JSONB, TEXT, BIGINT,"
+         " TEXT, TEXT, BIGINT, BIGINT, JSONB, JSONB, JSONB); DROP TABLE withdrawals;"
+         " DROP FUNCTION lunaveo_apply(BIGINT, BIGINT, TEXT, BIGINT, TEXT, TEXT, BIGINT, JSONB, JSONB, TEXT, BIGINT,"
          " TEXT, TEXT, BIGINT, BIGINT, JSONB); DROP FUNCTION lunaveo_apply; DROP TABLE turns;"
          " UPDATE lunaveo_schema SET version = 2");
   auto store = OpenPostgresStore(location);
