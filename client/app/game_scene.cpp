@@ -225,6 +225,7 @@ Topbar* BuildHud(engine::GameObject* canvas) {
   topbar->level = HudText("Level", hud, top, {0, -90}, {360, 70}, 48);
   // Balance, with the template of its rising "+" tip and the cash-out tip.
   engine::GameObject* moneyGroup = TopObject("Money", hud, topLeft, {200, -90}, {340, 80});
+  topbar->moneyCanvas = moneyGroup;
   HudImage("Icon", moneyGroup, glm::vec2(0, 0.5f), {40, 0}, {64, 64}, "money_icon");
   topbar->money = HudText("Text", moneyGroup, glm::vec2(0.5f), {30, 0}, {260, 70}, 44);
   engine::GameObject* tip = TopObject("MoneyTips", moneyGroup, glm::vec2(0.5f), {0, -80}, {200, 60});

@@ -26,6 +26,7 @@
 #include "engine/input/input.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -68,7 +69,7 @@ float Topbar::ScoreBarWidth(int64_t score, int64_t target) {
 
 void Topbar::OnCloned(const engine::CloneMap& map) {
   UIAdBase::OnCloned(map);
-  for (auto* r : {&hit, &redeem, &moneyTips, &cashTips, &signIn, &collections, &gainModel, &scoreTip, &lifeObj,
+  for (auto* r : {&hit, &redeem, &moneyCanvas, &moneyTips, &cashTips, &signIn, &collections, &gainModel, &scoreTip, &lifeObj,
                   &lifeAdd, &cutGuide, &handGuide, &onlineSmall, &smallTip, &smallGray}) {
     map.Remap(*r);
   }
@@ -428,6 +429,7 @@ void Topbar::OpenEntry(const std::string& field) {
   if (ui == nullptr) return;
   if (field == "wxCashPanel") {
     SdkManager::TrackEvent("Home_Cash_click");
+    SetMoneyCanvas(0);
     UIManager::Back(true);
     ui->ShowWXCash();
   } else if (field == "settingPanel") {
@@ -457,6 +459,23 @@ void Topbar::OpenEntry(const std::string& field) {
   } else if (field == "collectionPanel") {
     ui->ShowCollectionsPanel();
   }
+}
+
+void Topbar::SetMoneyCanvas(int order) {
+  if (!moneyCanvas) return;
+  engine::Canvas* own = moneyCanvas->GetComponent<engine::Canvas>();
+  if (own != nullptr) {
+    if (order == 0) {
+      engine::DestroyImmediate(own);
+    } else {
+      own->SetSortingOrder(order);
+    }
+    return;
+  }
+  if (order == 0) return;
+  own = moneyCanvas->AddComponent<engine::Canvas>();
+  own->SetOverrideSorting(true);
+  own->SetSortingOrder(order);
 }
 
 void Topbar::RefreshSignIn() {

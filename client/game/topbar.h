@@ -61,6 +61,7 @@ class Topbar : public engine::Behaviour<Topbar, UIAdBase> {
   engine::Ref<engine::Text> chips;
   engine::Ref<engine::Text> level;
   engine::Ref<engine::GameObject> redeem;
+  engine::Ref<engine::GameObject> moneyCanvas;  // the money display, raised above overlays on request
   engine::Ref<engine::GameObject> moneyTips;  // template of the "+" tip, child "Text"
   engine::Ref<engine::GameObject> cashTips;
   engine::Ref<engine::GameObject> signIn;  // child "Dot"
@@ -124,6 +125,8 @@ class Topbar : public engine::Behaviour<Topbar, UIAdBase> {
   bool DecreaseBossLife(int32_t total) { return false; }
 
   void ShowCollectionsGain(int32_t type, int32_t count);
+  // Raises the money display to a sorting order above the panels, or lowers it again with 0.
+  void SetMoneyCanvas(int order);
   void RefreshSignIn();
   void RefreshCollections();
   void UpdateChips(bool force);

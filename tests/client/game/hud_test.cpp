@@ -15,6 +15,7 @@
 #include "client/ui/toast.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input_injector.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -114,6 +115,20 @@ TEST_F(HudTest, OnTheFirstLevelAHandHintsAtTheStartUntilThePlayerTouches) {
   engine::InputInjector::TouchEnd(0, glm::vec2(5, 5));
   StepFor(kFrame);
   EXPECT_FALSE(hud->handGuideShown()) << "a touch anywhere hides the hint";
+}
+
+TEST_F(HudTest, TheMoneyDisplayRisesAboveThePanelsAndComesBack) {
+  hud->SetMoneyCanvas(0);
+  EXPECT_EQ(hud->moneyCanvas->GetComponent<engine::Canvas>(), nullptr) << "lowering a display that was not raised";
+  hud->SetMoneyCanvas(5);
+  auto* own = hud->moneyCanvas->GetComponent<engine::Canvas>();
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->overrideSorting());
+  EXPECT_EQ(own->sortingOrder(), 5);
+  hud->SetMoneyCanvas(9);
+  EXPECT_EQ(hud->moneyCanvas->GetComponent<engine::Canvas>()->sortingOrder(), 9);
+  hud->SetMoneyCanvas(0);
+  EXPECT_EQ(hud->moneyCanvas->GetComponent<engine::Canvas>(), nullptr);
 }
 
 TEST_F(HudTest, AScoreRedPacketNeedsAPacketToClaim) {
