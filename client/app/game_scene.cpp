@@ -262,13 +262,11 @@ Topbar* BuildHud(engine::GameObject* canvas) {
   topbar->life = HudText("Count", lives, glm::vec2(0, 0.5f), {110, 0}, {70, 60}, 40);
   topbar->lifeTime = HudText("Time", lives, glm::vec2(0.5f), {50, 0}, {200, 60}, 34);
   engine::Button* add = HudButton("Add", lives, glm::vec2(1, 0.5f), {-20, 0}, {60, 60}, "dot_red");
-  add->onClick.AddListener(topbar, &Topbar::OnLobbyLifeAdd);
   topbar->lifeAdd = add->gameObject();
   topbar->lifeObj = lives;
 
   // The auto-cut switch on the left edge, its reminder beside it.
   engine::Button* cut = HudButton("AutoCut", hud, glm::vec2(0, 0.62f), {90, 0}, {160, 90}, "button_red");
-  cut->onClick.AddListener(topbar, &Topbar::AutoCut);
   topbar->cutImage = cut->GetComponent<engine::Image>();
   topbar->cutText = HudText("Text", cut->gameObject(), glm::vec2(0.5f), {0, 0}, {160, 90}, 30);
   topbar->cutText->gameObject()->AddComponent<engine::Outline>();
@@ -279,10 +277,8 @@ Topbar* BuildHud(engine::GameObject* canvas) {
 
   // The bubble red packet, the small target and the collections on the right edge.
   engine::Button* bubble = HudButton("Bubble", hud, glm::vec2(1, 0.62f), {-90, 0}, {120, 120}, "money_icon");
-  bubble->onClick.AddListener(topbar, &Topbar::OnBubbleClick);
   topbar->bubblePacket = bubble->GetComponent<engine::Image>();
   engine::Button* small = HudButton("OnlineSmall", hud, glm::vec2(1, 0.52f), {-90, 0}, {120, 120}, "icon_gift");
-  small->onClick.AddListener(topbar, &Topbar::OnSmallTarget);
   topbar->onlineSmall = small->gameObject();
   engine::Text* smallTip = HudText("Tip", small->gameObject(), glm::vec2(0.5f), {0, 120}, {160, 50}, 28);
   smallTip->SetText("可领取");

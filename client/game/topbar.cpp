@@ -128,8 +128,20 @@ void Topbar::Start() {
     const std::string target = field;
     button->onClick.AddListener([this, target]() { OpenEntry(target); });
   }
+  BindButtons();
   RefreshAutoCut();
   RefreshCollections();
+}
+
+void Topbar::BindButtons() {
+  auto bind = [this](engine::Component* on, void (Topbar::*handler)()) {
+    if (auto* button = on ? on->GetComponent<engine::Button>() : nullptr) button->onClick.AddListener(this, handler);
+  };
+  bind(scoreParent.Get(), &Topbar::OnScoreClicked);
+  bind(bubblePacket.Get(), &Topbar::OnBubbleClick);
+  bind(cutImage.Get(), &Topbar::AutoCut);
+  if (lifeAdd) bind(lifeAdd->transform(), &Topbar::OnLobbyLifeAdd);
+  if (onlineSmall) bind(onlineSmall->transform(), &Topbar::OnSmallTarget);
 }
 
 void Topbar::OnDestroy() {

@@ -151,6 +151,8 @@ class Topbar : public engine::Behaviour<Topbar, UIAdBase> {
   bool cutGuideShown() const;
 
  private:
+  // The HUD's own buttons call their handlers.
+  void BindButtons();
   void RefreshMoney();
   void ShowMoneyTip(int64_t gain);
   void ShowBubble();

@@ -15,6 +15,7 @@
 #include "client/ui/toast.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input_injector.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -133,7 +134,9 @@ TEST_F(HudTest, TheMoneyDisplayRisesAboveThePanelsAndComesBack) {
 
 TEST_F(HudTest, AScoreRedPacketNeedsAPacketToClaim) {
   ASSERT_EQ(LocalPlayer::GetScoreRedPacketCount(), 0);
-  hud->OnScoreClicked();
+  // The HUD's score button, pressed as a finger would.
+  hud->scoreParent->SetInteractable(true);
+  hud->scoreParent->onClick.Invoke();
   EXPECT_EQ(ui->Top(), nullptr);
   ASSERT_NE(Toast::Instance(), nullptr);
   EXPECT_EQ(Toast::Instance()->text->text(), Topbar::kNoScorePackets);
