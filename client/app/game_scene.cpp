@@ -153,8 +153,6 @@ void BuildAdPanels(engine::GameObject* canvas, UIManager* ui) {
 
 // The level-end and red packet panels, from their layouts.
 void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
-  RewardLayouts::RegisterComponents();
-  if (!engine::Resources::IsRegistered("CompletedPanel")) ClientLayouts::RegisterAll();
   const std::pair<const char*, const char*> panels[] = {
       {"CompletedPanel", "completedPanel"},
       {"RedPacketPanel", "redPacketPanel"},
@@ -173,157 +171,11 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
   }
 }
 
-// A HUD element hanging from the top edge of the screen.
-engine::GameObject* TopObject(const char* name, engine::GameObject* parent, glm::vec2 anchor, glm::vec2 pos,
-                              glm::vec2 size) {
-  engine::GameObject* go = UIObject(name, parent);
-  auto* rect = go->GetComponent<engine::RectTransform>();
-  rect->SetAnchors(anchor, anchor);
-  rect->SetAnchoredPosition(pos);
-  rect->SetSizeDelta(size);
-  return go;
-}
-
-engine::Text* HudText(const char* name, engine::GameObject* parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
-                      int fontSize) {
-  auto* text = TopObject(name, parent, anchor, pos, size)->AddComponent<engine::Text>();
-  text->SetFontSize(fontSize);
-  text->SetAlignment(engine::TextAnchor::MiddleCenter);
-  // The HUD is read, not touched: swipes pass through its words.
-  text->SetRaycastTarget(false);
-  return text;
-}
-
-engine::Image* HudImage(const char* name, engine::GameObject* parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
-                        const char* sprite) {
-  auto* image = TopObject(name, parent, anchor, pos, size)->AddComponent<engine::Image>();
-  image->SetSprite(std::string(sprite));
-  image->SetRaycastTarget(false);
-  return image;
-}
-
-engine::Button* HudButton(const char* name, engine::GameObject* parent, glm::vec2 anchor, glm::vec2 pos,
-                          glm::vec2 size, const char* sprite) {
-  engine::Image* image = HudImage(name, parent, anchor, pos, size, sprite);
-  image->SetRaycastTarget(true);
-  return image->gameObject()->AddComponent<engine::Button>();
-}
-
+// The HUD, from its layout.
 Topbar* BuildHud(engine::GameObject* canvas) {
-  engine::GameObject* hud = UIObject("Topbar", canvas);
-  auto* hudRect = hud->GetComponent<engine::RectTransform>();
-  hudRect->SetAnchors(glm::vec2(0), glm::vec2(1));
-  hudRect->SetSizeDelta(glm::vec2(0));
-  auto* topbar = hud->AddComponent<Topbar>();
-  topbar->noStack = true;
-  const glm::vec2 topLeft(0.0f, 1.0f), top(0.5f, 1.0f), topRight(1.0f, 1.0f);
-
-  engine::GameObject* hit = TopObject("Hit", hud, top, {0, -420}, {300, 120});
-  topbar->hit = hit;
-  topbar->hitText = HudText("HitText", hit, glm::vec2(0.5f), {0, 0}, {300, 120}, 96);
-
-  topbar->level = HudText("Level", hud, top, {0, -90}, {360, 70}, 48);
-  // Balance, with the template of its rising "+" tip and the cash-out tip.
-  engine::GameObject* moneyGroup = TopObject("Money", hud, topLeft, {200, -90}, {340, 80});
-  topbar->moneyCanvas = moneyGroup;
-  HudImage("Icon", moneyGroup, glm::vec2(0, 0.5f), {40, 0}, {64, 64}, "money_icon");
-  topbar->money = HudText("Text", moneyGroup, glm::vec2(0.5f), {30, 0}, {260, 70}, 44);
-  engine::GameObject* tip = TopObject("MoneyTips", moneyGroup, glm::vec2(0.5f), {0, -80}, {200, 60});
-  HudText("Text", tip, glm::vec2(0.5f), {0, 0}, {200, 60}, 36)->SetColor(glm::vec4(1.0f, 0.85f, 0.2f, 1));
-  tip->SetActive(false);
-  topbar->moneyTips = tip;
-  engine::Text* cash = HudText("CashTips", moneyGroup, glm::vec2(0.5f), {0, -130}, {320, 56}, 32);
-  cash->SetText("余额可提现啦");
-  cash->gameObject()->SetActive(false);
-  topbar->cashTips = cash->gameObject();
-  topbar->redeem = TopObject("Redeem", hud, topLeft, {200, -170}, {0, 0});
-
-  // Score, its bar and the score red packet button with its count and tip.
-  topbar->chips = HudText("Chips", hud, topRight, {-230, -90}, {360, 60}, 36);
-  HudImage("ScoreBack", hud, topRight, {-290, -150}, {Topbar::kBarMax, Topbar::kBarHeight}, "switch_bg");
-  engine::Image* bar = HudImage("ScorePro", hud, topRight, {-557, -150}, {0, Topbar::kBarHeight}, "button_gold");
-  bar->GetComponent<engine::RectTransform>()->SetPivot(glm::vec2(0, 0.5f));
-  topbar->scorePro = bar;
-  engine::Button* score = HudButton("Score", hud, topRight, {-70, -230}, {110, 110}, "red_packet");
-  topbar->scoreParent = score;
-  topbar->scoreCount = HudText("Count", score->gameObject(), glm::vec2(1.0f), {-10, -10}, {60, 50}, 32);
-  engine::Text* scoreTip = HudText("Tip", score->gameObject(), glm::vec2(0.5f), {250, 0}, {300, 56}, 30);
-  scoreTip->SetText("积分红包可领取");
-  scoreTip->gameObject()->SetActive(false);
-  topbar->scoreTip = scoreTip->gameObject();
-
-  // Piggy bank tickets and keys.
-  topbar->tickets = HudText("Tickets", hud, topLeft, {110, -170}, {180, 50}, 30);
-  topbar->keys = HudText("Keys", hud, topLeft, {290, -170}, {140, 50}, 30);
-
-  // Lives: count, countdown and the button that buys one with a video.
-  engine::GameObject* lives = TopObject("Life", hud, top, {0, -170}, {360, 70});
-  HudImage("Heart", lives, glm::vec2(0, 0.5f), {40, 0}, {60, 60}, "heart");
-  topbar->life = HudText("Count", lives, glm::vec2(0, 0.5f), {110, 0}, {70, 60}, 40);
-  topbar->lifeTime = HudText("Time", lives, glm::vec2(0.5f), {50, 0}, {200, 60}, 34);
-  engine::Button* add = HudButton("Add", lives, glm::vec2(1, 0.5f), {-20, 0}, {60, 60}, "dot_red");
-  topbar->lifeAdd = add->gameObject();
-  topbar->lifeObj = lives;
-
-  // The auto-cut switch on the left edge, its reminder beside it.
-  engine::Button* cut = HudButton("AutoCut", hud, glm::vec2(0, 0.62f), {90, 0}, {160, 90}, "button_red");
-  topbar->cutImage = cut->GetComponent<engine::Image>();
-  topbar->cutText = HudText("Text", cut->gameObject(), glm::vec2(0.5f), {0, 0}, {160, 90}, 30);
-  topbar->cutText->gameObject()->AddComponent<engine::Outline>();
-  engine::Text* reminder = HudText("Guide", cut->gameObject(), glm::vec2(0.5f), {60, 30}, {220, 50}, 28);
-  reminder->SetText("试试自动切除");
-  reminder->gameObject()->SetActive(false);
-  topbar->cutGuide = reminder->gameObject();
-
-  // The bubble red packet, the small target and the collections on the right edge.
-  engine::Button* bubble = HudButton("Bubble", hud, glm::vec2(1, 0.62f), {-90, 0}, {120, 120}, "money_icon");
-  topbar->bubblePacket = bubble->GetComponent<engine::Image>();
-  engine::Button* small = HudButton("OnlineSmall", hud, glm::vec2(1, 0.52f), {-90, 0}, {120, 120}, "icon_gift");
-  topbar->onlineSmall = small->gameObject();
-  engine::Text* smallTip = HudText("Tip", small->gameObject(), glm::vec2(0.5f), {0, 120}, {160, 50}, 28);
-  smallTip->SetText("可领取");
-  topbar->smallTip = smallTip->gameObject();
-  engine::GameObject* gray = TopObject("Gray", small->gameObject(), glm::vec2(0.5f), {0, 0}, {120, 120});
-  gray->AddComponent<engine::Image>()->SetColor(glm::vec4(0, 0, 0, 0.5f));
-  gray->GetComponent<engine::Image>()->SetRaycastTarget(false);
-  engine::Image* pro = HudImage("Pro", gray, glm::vec2(0.5f), {0, 0}, {120, 120}, "white");
-  pro->SetType(engine::Image::Type::Filled);
-  pro->SetColor(glm::vec4(1, 1, 1, 0.35f));
-  topbar->smallGray = gray;
-  topbar->smallTime = HudText("Time", small->gameObject(), glm::vec2(0.5f), {0, -80}, {160, 44}, 28);
-
-  engine::GameObject* collections = TopObject("Collections", hud, glm::vec2(1, 0.42f), {-90, 0}, {120, 120});
-  HudImage("Shine", collections, glm::vec2(0.5f), {0, 0}, {160, 160}, "spinner")->gameObject()->SetActive(false);
-  engine::Image* dot = HudImage("Dot", collections, glm::vec2(1.0f), {-10, -10}, {44, 44}, "dot_red");
-  HudText("Text", dot->gameObject(), glm::vec2(0.5f), {0, 0}, {44, 44}, 26);
-  dot->gameObject()->SetActive(false);
-  topbar->collections = collections;
-  engine::GameObject* gain = TopObject("Gain", collections, glm::vec2(0.5f), {0, 0}, {160, 60});
-  HudImage("Icon", gain, glm::vec2(0, 0.5f), {30, 0}, {56, 56}, "white");
-  HudText("Text", gain, glm::vec2(0.5f), {30, 0}, {100, 56}, 32);
-  gain->SetActive(false);
-  topbar->gainModel = gain;
-
-  // The first-level start hint: a hand over the start prompt.
-  engine::Image* hand = HudImage("HandGuide", hud, glm::vec2(0.5f, 0.18f), {120, -60}, {110, 110}, "hand");
-  hand->gameObject()->SetActive(false);
-  topbar->handGuide = hand->gameObject();
-
-  // Entry buttons of the side activities, in a column on the left under the balance.
-  const std::pair<const char*, const char*> entries[] = {
-      {"signPanel", "icon_signin"},  {"spinPanel", "icon_wheel"},     {"piggy", "icon_piggy"},
-      {"wxCashPanel", "icon_cashout"}, {"settingPanel", "icon_settings"}, {"collectionPanel", "icon_gift"},
-  };
-  float y = -270;
-  for (const auto& [field, sprite] : entries) {
-    engine::Button* entry = HudButton(field, hud, topLeft, {70, y}, {100, 100}, sprite);
-    topbar->entries.emplace_back(field, entry);
-    if (std::string(field) == "signPanel") {
-      topbar->signIn = entry->gameObject();
-      HudImage("Dot", entry->gameObject(), glm::vec2(1.0f), {-10, -10}, {30, 30}, "dot_red");
-    }
-    y -= 120;
-  }
+  engine::GameObject* go = engine::Resources::Instantiate("Topbar", canvas->transform());
+  Topbar* topbar = go ? go->GetComponent<Topbar>() : nullptr;
+  if (topbar == nullptr) engine::Log::Error("ui: the Topbar layout did not build the HUD");
   return topbar;
 }
 
@@ -354,6 +206,8 @@ void GameScene::Build() {
   engine::GameObject* audio = engine::GameObject::Create("AudioManager");
   audio->AddComponent<AudioManager>()->LoadDefaultClips();
 
+  RewardLayouts::RegisterComponents();
+  if (!engine::Resources::IsRegistered("Topbar")) ClientLayouts::RegisterAll();
   Topbar* topbar = BuildHud(canvas);
   // The HUD's sprites and the collection icons resolve through the scene's sprite manager.
   SpriteManager::SetInstance(SpriteManager::Load(ConfigManager::DefaultAssetsFolder() / "catalogue"));

@@ -82,13 +82,17 @@ void Topbar::OnCloned(const engine::CloneMap& map) {
   map.Remap(bubblePacket);
   map.Remap(scoreParent);
   for (auto& entry : entries) map.Remap(entry.second);
+  // A copy makes its own pools and animations when it starts.
+  moneyTipsPool_.reset();
+  gainPool_.reset();
+  scorePulse_ = engine::Tween();
   registered_ = false;
 }
 
 void Topbar::Start() {
-  moneyTipsPool_ = std::make_unique<ObjectPool<engine::Ref<engine::GameObject>>>(
+  moneyTipsPool_ = std::make_shared<ObjectPool<engine::Ref<engine::GameObject>>>(
       [this]() { return Copy(moneyTips); }, &Release, 4);
-  gainPool_ = std::make_unique<ObjectPool<engine::Ref<engine::GameObject>>>([this]() { return Copy(gainModel); },
+  gainPool_ = std::make_shared<ObjectPool<engine::Ref<engine::GameObject>>>([this]() { return Copy(gainModel); },
                                                                              &Release, 3);
   if (bubblePacket) {
     normalPos = glm::vec2(bubblePacket->transform()->localPosition());

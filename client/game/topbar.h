@@ -161,8 +161,8 @@ class Topbar : public engine::Behaviour<Topbar, UIAdBase> {
   void OpenEntry(const std::string& field);
   void Bob(engine::Transform* t, float low, float high, float seconds);
 
-  std::unique_ptr<ObjectPool<engine::Ref<engine::GameObject>>> moneyTipsPool_;
-  std::unique_ptr<ObjectPool<engine::Ref<engine::GameObject>>> gainPool_;
+  std::shared_ptr<ObjectPool<engine::Ref<engine::GameObject>>> moneyTipsPool_;
+  std::shared_ptr<ObjectPool<engine::Ref<engine::GameObject>>> gainPool_;
   engine::Tween scorePulse_;
   bool registered_ = false;
   bool hintShown_ = false;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/game/topbar.h"
 #include "client/rewards/common_reward.h"
 #include "client/rewards/completed_panel.h"
 #include "client/rewards/red_packet_panel.h"
@@ -120,6 +121,46 @@ void RewardLayouts::RegisterComponents() {
   });
   UILayout::RegisterComponent("LifeRedPacketPanel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
     return RedPacketRewardFactory<LifeRedPacketPanel>(go, j, ctx);
+  });
+  UILayout::RegisterComponent("Topbar", [](GameObject* go, const json& j, UILayoutContext& ctx) {
+    auto* p = go->AddComponent<Topbar>();
+    p->noStack = true;
+    for (auto [key, field] : {std::pair{"hit", &Topbar::hit}, {"redeem", &Topbar::redeem},
+                              {"moneyCanvas", &Topbar::moneyCanvas}, {"moneyTips", &Topbar::moneyTips},
+                              {"cashTips", &Topbar::cashTips}, {"signIn", &Topbar::signIn},
+                              {"collections", &Topbar::collections}, {"gainModel", &Topbar::gainModel},
+                              {"scoreTip", &Topbar::scoreTip}, {"lifeObj", &Topbar::lifeObj},
+                              {"lifeAdd", &Topbar::lifeAdd}, {"cutGuide", &Topbar::cutGuide},
+                              {"handGuide", &Topbar::handGuide}, {"onlineSmall", &Topbar::onlineSmall},
+                              {"smallTip", &Topbar::smallTip}, {"smallGray", &Topbar::smallGray}}) {
+      Bind(p, go, j, key, ctx, field);
+    }
+    for (auto [key, field] : {std::pair{"hitText", &Topbar::hitText}, {"money", &Topbar::money},
+                              {"chips", &Topbar::chips}, {"level", &Topbar::level}, {"tickets", &Topbar::tickets},
+                              {"keys", &Topbar::keys}, {"scoreCount", &Topbar::scoreCount}, {"life", &Topbar::life},
+                              {"lifeTime", &Topbar::lifeTime}, {"cutText", &Topbar::cutText},
+                              {"smallTime", &Topbar::smallTime}}) {
+      Bind(p, go, j, key, ctx, field);
+    }
+    Bind(p, go, j, "scorePro", ctx, &Topbar::scorePro);
+    Bind(p, go, j, "cutImage", ctx, &Topbar::cutImage);
+    Bind(p, go, j, "bubblePacket", ctx, &Topbar::bubblePacket);
+    Bind(p, go, j, "scoreParent", ctx, &Topbar::scoreParent);
+    ReadSprite(j, "cutNormal", p->cutNormal);
+    ReadSprite(j, "cutSelect", p->cutSelect);
+    if (auto list = j.find("entries"); list != j.end() && list->is_array()) {
+      engine::Ref<Topbar> ref(p);
+      for (const auto& entry : *list) {
+        const std::string field = entry.value("panel", std::string());
+        const std::string path = entry.value("button", std::string());
+        ctx.Defer([ref, go, field, path, &ctx]() {
+          GameObject* target = ctx.Find(go, path);
+          auto* button = target ? target->GetComponent<engine::Button>() : nullptr;
+          if (ref && button) ref->entries.emplace_back(field, engine::Ref<engine::Button>(button));
+        });
+      }
+    }
+    return p;
   });
   UILayout::RegisterComponent("CommonReward", [](GameObject* go, const json& j, UILayoutContext& ctx) {
     auto* p = go->AddComponent<CommonReward>();

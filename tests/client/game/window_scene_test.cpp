@@ -161,6 +161,8 @@ TEST_F(WindowSceneTest, ASwipeLeavesTwoPiecesWhereTheFlyerWasAndATrailAlongTheSt
   BuildScene(LevelRecord({1}));
   controller()->gameStarted = true;  // the prompt was tapped, and goes
   for (auto* tap : engine::FindObjectsOfType<TapToPlay>()) tap->gameObject()->SetActive(false);
+  // The HUD's white words are not the trail.
+  if (Topbar* hud = GameController::GetTopbar()) hud->gameObject()->SetActive(false);
   StepFrames(1);
   // The road's own red (kerbs, lanterns) is there before the apple: only new red counts.
   const engine::FramePixels before = Capture();
