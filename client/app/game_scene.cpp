@@ -16,6 +16,7 @@
 #include "client/ui/client_layouts.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/ui/ui_layout.h"
 #include "client/ui/audio_manager.h"
 #include "client/ui/gain_hint.h"
 #include "client/game/topbar.h"
@@ -173,7 +174,9 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
 
 // The HUD, from its layout.
 Topbar* BuildHud(engine::GameObject* canvas) {
-  engine::GameObject* go = engine::Resources::Instantiate("Topbar", canvas->transform());
+  // Built in place under the canvas, so its top-anchored parts hang from the screen's edge.
+  engine::GameObject* go = engine::UILayout::BuildFromFile(engine::UILayout::AssetsFolder() + "/ui/Topbar.json",
+                                                           canvas->transform());
   Topbar* topbar = go ? go->GetComponent<Topbar>() : nullptr;
   if (topbar == nullptr) engine::Log::Error("ui: the Topbar layout did not build the HUD");
   return topbar;
