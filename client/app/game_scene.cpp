@@ -233,6 +233,16 @@ void GameScene::Build() {
     if (Topbar* hud = GameController::GetTopbar()) hud->ShowCollectionsGain(type, amount);
   };
   Player::SetRewardHandlers(std::move(handlers));
+  // The reward panels reach the HUD's sign-in dot and its score and bubble entries here.
+  SignInPanel::refreshSignIn = [] {
+    if (Topbar* hud = GameController::GetTopbar()) hud->RefreshSignIn();
+  };
+  CashPro::onScoreClicked = [] {
+    if (Topbar* hud = GameController::GetTopbar()) hud->OnScoreClicked();
+  };
+  CashPro::onBubbleClick = [] {
+    if (Topbar* hud = GameController::GetTopbar()) hud->OnBubbleClick();
+  };
 
   engine::GameObject* prompt = UIObject("TapToPlay", canvas);
   auto* tap = prompt->AddComponent<TapToPlay>();

@@ -10,7 +10,7 @@
 
 #include "client/net/wire/json_interface.h"
 #include "client/player/local_player.h"
-#include "client/rewards/red_packet.h"
+#include "client/game/red_packet.h"
 #include "client/rewards/sign_in_panel.h"
 #include "client/rewards/sign_panel.h"
 #include "engine/ui/button.h"

@@ -9,7 +9,7 @@
 
 #include "client/net/wire/json_interface.h"
 #include "client/player/local_player.h"
-#include "client/rewards/red_packet.h"
+#include "client/game/red_packet.h"
 #include "client/rewards/wheel.h"
 #include "tests/client/ads/ads_fixture.h"
 
