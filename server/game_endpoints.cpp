@@ -77,12 +77,12 @@ const std::vector<S::Endpoint>& Endpoints() {
       {"api/custom_rank/info", "POST", A::kToken, {}},
       {"api/custom_rank/list", "POST", A::kToken, {}},
       {"api/custom_rank/configs", "POST", A::kToken, {}},
-      {"api/custom_invite/info", "POST", A::kToken, {}},
-      {"api/custom_invite/redeem", "POST", A::kToken, {}},
-      {"api/custom_invite/small_task_claim", "POST", A::kToken, {}},
-      {"api/custom_invite/large_task_claim", "POST", A::kToken, {}},
-      {"api/custom_invite/redeem_history", "POST", A::kToken, {}},
-      {"api/custom_invite/cash_history", "POST", A::kToken, {}},
+      {"api/custom_invite/info", "POST", A::kToken, {}, false, false, false, &S::InviteInfo},
+      {"api/custom_invite/redeem", "POST", A::kToken, {"order"}, false, false, true, &S::InviteRedeem},
+      {"api/custom_invite/small_task_claim", "POST", A::kToken, {"order"}, false, false, true, &S::InviteSmallTask},
+      {"api/custom_invite/large_task_claim", "POST", A::kToken, {}, false, false, true, &S::InviteLargeTask},
+      {"api/custom_invite/redeem_history", "POST", A::kToken, {}, false, false, false, &S::InviteRedeemHistory},
+      {"api/custom_invite/cash_history", "POST", A::kToken, {}, false, false, false, &S::InviteCashHistory},
       {"api/chips_box/claim", "POST", A::kToken, {}, false, false, true, &S::ChipsBoxClaim},
       {"api/chips_box/key", "POST", A::kToken, {}, false, false, true, &S::ChipsBoxDraw},
       {"api/chips_box/key20", "POST", A::kToken, {}, false, false, true, &S::ChipsBoxDraw},
@@ -153,9 +153,11 @@ int GameServer::GuestLogin(Call& call) {
     if (!AdmitNewPlayer(call)) return codes::kInternal;
     PlayerRow row;
     row.udid = udid;
-    row.state = SerializeState(rules_.NewPlayer(call.now, *call.rng));
+    PlayerState state = NewPlayerState(call);
+    row.state = SerializeState(state);
     row.createdAt = call.now;
     id = store_.CreatePlayer(row);
+    if (state.invite.invitedBy) BindInvitee(state.invite.invitedBy, *id);
   }
   return LoginAs(call, *id, nullptr);
 }
@@ -187,11 +189,21 @@ int GameServer::WechatLogin(Call& call) {
     if (!AdmitNewPlayer(call)) return codes::kInternal;
     PlayerRow row;
     row.wechatId = profile->openId;
-    row.state = SerializeState(rules_.NewPlayer(call.now, *call.rng));
+    PlayerState state = NewPlayerState(call);
+    row.state = SerializeState(state);
     row.createdAt = call.now;
     id = store_.CreatePlayer(row);
+    if (state.invite.invitedBy) BindInvitee(state.invite.invitedBy, *id);
   }
   return LoginAs(call, *id, &*profile);
+}
+
+PlayerState GameServer::NewPlayerState(Call& call) {
+  PlayerState state = rules_.NewPlayer(call.now, *call.rng);
+  std::int64_t inviter = TakeLanding(call.request->remoteAddress, call.now);
+  // The inviter must still be there; a player never comes before its inviter, so never is one.
+  if (inviter && store_.LoadPlayer(inviter)) state.invite.invitedBy = inviter;
+  return state;
 }
 
 bool GameServer::AdmitNewPlayer(Call& call) {

@@ -114,5 +114,7 @@ struct GameServer::Call {
 const GameServer::Endpoint* FindEndpoint(const std::string& path);
 // Strict decimal integer within [min, max].
 bool ParseInteger(const std::string& text, std::int64_t min, std::int64_t max, std::int64_t& out);
+// A withdrawal of invitation commission rather than of the balance.
+bool IsInviteCashId(std::int32_t cashId);
 
 }  // namespace server

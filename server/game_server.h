@@ -96,6 +96,33 @@ class GameServer {
   // Issues a token for the player and fills the login answer.
   void IssueLogin(Call& call);
   void NoteVerified(Call& call);
+  // Stores the call's player state in `change` outside a request (a payout settled, an
+  // invitee arrived), the caller holding the player's lock, and keeps the cache in step.
+  void StoreOutOfBand(Call& call, Change& change);
+
+  // Invitations: the page at the invitation address notes the visitor's address; the next new
+  // player from there is bound to the inviter, once.
+  static std::string InviteCode(std::int64_t playerId);
+  std::string InviteUrl(const Call& call) const;
+  static bool IsLandingPath(const std::string& path);
+  HttpResponse Landing(const HttpRequest& request, const std::string& path);
+  // The inviter whose page this address visited within the rules' time, taken (0: none).
+  std::int64_t TakeLanding(const std::string& address, std::int64_t now);
+  // Adds the new player to the inviter's list, once.
+  void BindInvitee(std::int64_t inviter, std::int64_t invitee);
+  // What the player's invitees add up to, read from their states.
+  struct InviteTally {
+    std::shared_ptr<CustomInviteBean> record;
+    double earned = 0;  // commission of them all, yuan
+    double today = 0;
+    std::int32_t successes = 0;
+    std::vector<wire::Ptr<InviteCHistory>> history;  // commission by invitee and day, newest first
+  };
+  InviteTally TallyInvitees(const Call& call);
+  void SetInviteData(Call& call);
+  void InviteWithdrawalFailed(PlayerState& state, const WithdrawalRow& withdrawal) const;
+  // A new player created by this login: bound to the inviter its address visited.
+  PlayerState NewPlayerState(Call& call);
 
 
  public:
@@ -130,6 +157,12 @@ class GameServer {
   int TaskClaim(Call& call);
   int TaskRedeem(Call& call);
   int LoginAs(Call& call, std::int64_t playerId, const WechatProfile* profile);
+  int InviteInfo(Call& call);
+  int InviteRedeem(Call& call);
+  int InviteSmallTask(Call& call);
+  int InviteLargeTask(Call& call);
+  int InviteRedeemHistory(Call& call);
+  int InviteCashHistory(Call& call);
 
  private:
 
@@ -196,6 +229,12 @@ class GameServer {
   RateLimiter newPlayersByAddress_;
   std::array<std::mutex, 128> deviceLocks_;
   std::atomic<PayoutProvider*> payouts_{nullptr};
+  struct LandingVisit {
+    std::int64_t inviter = 0;
+    std::int64_t expiresAt = 0;
+  };
+  std::mutex landingMutex_;
+  std::unordered_map<std::string, LandingVisit> landings_;  // by visitor address
 };
 
 }  // namespace server

@@ -49,6 +49,8 @@ const std::string& DevelopmentRulesText() {
   "final_target": {"chips": 1000000},
   "redeem": {"cash_per_exchange": 0.1, "min_cash": 0.3},
   "task": {"ingot_items": [1019], "video_from_day": 2},
+  "invite": {"url_base": "", "landing_seconds": 3600, "active_levels": 3, "redeem_daily_count": 1,
+             "list_limit": 200, "history_days": 30},
   "verification": {"every_ads": 0},
   "balance": {"rp_normal": 100, "rp_large": 500},
   "ad2chips": {

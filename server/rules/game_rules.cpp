@@ -107,6 +107,7 @@ void GameRules::Touch(PlayerState& state, std::int64_t now) const {
     state.onlineSmallToday = 0;
     state.spinsToday = 0;
     state.cashToday.clear();
+    state.invite.redeemToday.clear();
     state.cashDailyCount = 0;
     state.cashDailyMoney = 0;
   }
@@ -360,6 +361,7 @@ Outcome GameRules::CountVideo(PlayerState& state, float worth) const {
   if (VideosLeft(state) <= 0) return Outcome::Refuse(codes::kNoVideosLeft, "no videos left today");
   ++state.videosToday;
   ++state.videosTotal;
+  CountInviteWorth(state, worth);
   // A running mean that follows the player's recent videos without keeping a history.
   if (worth > 0) state.recentWorth = state.recentWorth <= 0 ? worth : 0.7f * state.recentWorth + 0.3f * worth;
   return {};

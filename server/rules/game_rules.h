@@ -166,6 +166,18 @@ class GameRules {
   Outcome TaskClaim(PlayerState& state, std::int32_t order, std::int32_t day, bool ad, float worth) const;
   Outcome TaskRedeem(PlayerState& state, std::int32_t order) const;
 
+  // Invitations. `earned` is the commission of the player's invitees (InviteCommission summed).
+  bool InviteActive(const PlayerState& invitee) const;
+  double InviteCommission(const PlayerState& invitee) const;
+  double InviteCash(const PlayerState& state, double earned) const;
+  void CountInviteWorth(PlayerState& state, float worth) const;
+  std::int32_t InviteRedeemLeft(const PlayerState& state, const std::string& tier) const;
+  // Takes the tier's yuan from the commission into a withdrawal of `money`.
+  Outcome InviteRedeem(PlayerState& state, double earned, const std::string& tier, double& money) const;
+  void InviteRefund(PlayerState& state, const std::string& tier, double money, std::int32_t appliedDay) const;
+  Outcome InviteSmallTask(PlayerState& state, std::int32_t successes, std::int32_t key) const;
+  Outcome InviteLargeTask(PlayerState& state, std::int32_t successes) const;
+
   // Puts the player on a fresh level `level`, drawing its orders and red-packet amounts.
   void NewLevel(PlayerState& state, std::int32_t level, std::int64_t chips,
                 std::mt19937_64& rng) const;

@@ -13,6 +13,9 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelState, level, start, orders
                                                 rpNormalUsed, rpLargeUsed, creditedFlyers,
                                                 creditedFixed)
 
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(InviteState, invitedBy, invitees, videoWorth,
+                                                worthByDay, withdrawn, bonus, redeemToday,
+                                                smallClaimed, largeClaimed)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCode, abtest,
                                                 nickname, headimgurl, unionid, day, yesterday, dayCount,
                                                 videosToday, lifeAdsToday, autoAdsToday,
@@ -28,8 +31,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCod
                                                 cashDailyCount, cashDailyMoney, cashTotalMoney,
                                                 boxChips, boxDay, boxKeys, boxNext, collected,
                                                 redeemProgress, redeemCash, videosTotal, spinsTotal,
-                                                ingotsCut, taskLevels, taskScore, taskRedeemed, game,
-                                                cleared)
+                                                ingotsCut, taskLevels, taskScore, taskRedeemed, invite,
+                                                game, cleared)
 
 namespace {
 
@@ -190,6 +193,9 @@ std::string SerializeState(const PlayerState& state) {
   w.List("taskLevels", state.taskLevels);
   w.Number("taskScore", state.taskScore);
   w.List("taskRedeemed", state.taskRedeemed);
+  // Small and read rarely: the general writer serves.
+  w.Key("invite");
+  w.text += nlohmann::json(state.invite).dump();
   WriteLevel(w, "game", state.game);
   WriteLevel(w, "cleared", state.cleared);
   w.Close();

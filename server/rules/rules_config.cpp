@@ -170,6 +170,13 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
     Get(box, "keys_per_level", rules->chipsBox.keysPerLevel);
     Get(box, "weights", rules->chipsBox.weights);
     Get(box, "lookahead", rules->chipsBox.lookahead);
+    const auto& invite = Section(root, "invite");
+    Get(invite, "url_base", rules->invite.urlBase);
+    Get(invite, "landing_seconds", rules->invite.landingSeconds);
+    Get(invite, "active_levels", rules->invite.activeLevels);
+    Get(invite, "redeem_daily_count", rules->invite.redeemDailyCount);
+    Get(invite, "list_limit", rules->invite.listLimit);
+    Get(invite, "history_days", rules->invite.historyDays);
     Get(Section(root, "final_target"), "chips", rules->finalTargetChips);
     Get(Section(root, "redeem"), "cash_per_exchange", rules->redeem.cashPerExchange);
     Get(Section(root, "redeem"), "min_cash", rules->redeem.minCash);
@@ -353,6 +360,32 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
   }
   for (std::int32_t id : rules.taskIngotItems)
     if (!IsKnownItem(id)) fault("task.ingot_items: " + std::to_string(id) + " is no item");
+  if (config->custom_invite) {
+    const auto& invite = *config->custom_invite;
+    if (!invite.redeem || invite.redeem->empty()) fault("config.custom_invite.redeem: no tiers");
+    else
+      for (const auto& [tier, money] : *invite.redeem)
+        if (ToId(tier) < 1 || ToId(tier) > 99 || !(money > 0 && money < 10000))
+          fault("config.custom_invite.redeem." + tier + ": a tier 1 to 99 of a positive yuan amount");
+    auto checkTask = [&](const std::string& name, const wire::Ptr<InviteTaskBean>& task) {
+      if (!task || !(task->target > 0 && task->target < 100000) || !(task->reward >= 0 && task->reward < 10000))
+        fault("config.custom_invite." + name + ": a target above 0 and a reward of 0 or more");
+    };
+    checkTask("large_task", invite.large_task);
+    if (invite.small_task)
+      for (const auto& [key, task] : *invite.small_task) {
+        if (ToId(key) < 1 || ToId(key) > 99) fault("config.custom_invite.small_task." + key + ": keys are 1 to 99");
+        checkTask("small_task." + key, task);
+      }
+    if (!(invite.cash_rate >= 0 && invite.cash_rate <= 1)) fault("config.custom_invite.cash_rate: 0 to 1");
+  }
+  {
+    const auto& invite = rules.invite;
+    if (!invite.urlBase.empty() && invite.urlBase.back() != '/' ) fault("invite.url_base: ends with /");
+    if (invite.landingSeconds <= 0 || invite.activeLevels < 1 || invite.redeemDailyCount < 0 ||
+        invite.listLimit < 1 || invite.historyDays < 1)
+      fault("invite: landing_seconds, active_levels, list_limit and history_days positive, redeem_daily_count 0 or more");
+  }
   if (rules.taskVideoFromDay < 0) fault("task.video_from_day: 0 or more");
   if (rules.finalTargetChips <= 0) fault("final_target.chips: must be positive");
   if (rules.scoreFirstTarget <= 0 || rules.scoreTargetStep < 0) fault("score: targets must be positive");

@@ -89,6 +89,21 @@ struct RedeemRules {
   double minCash = 0.3;
 };
 
+// Invitations: the address each player shares is `urlBase` (the serving host when empty)
+// followed by "invite/" and the player's code. A visit there is held for `landingSeconds`
+// for the next new player from the visitor's address. An invitee counts once it cleared
+// `activeLevels` levels; the inviter earns `config.custom_invite.cash_rate` of the yuan its
+// counted invitees' videos are worth. Each withdrawal tier of `config.custom_invite.redeem`
+// may be taken `redeemDailyCount` times a day; task rewards add to the commission.
+struct InviteRules {
+  std::string urlBase;
+  std::int64_t landingSeconds = 3600;
+  std::int32_t activeLevels = 3;
+  std::int32_t redeemDailyCount = 1;
+  std::int32_t listLimit = 200;  // invitees shown and paid for, the earliest first
+  std::int32_t historyDays = 30;  // days of commission kept per invitee
+};
+
 struct RulesConfig {
   // Clock and memory.
   std::int32_t timezoneOffsetHours = 8;
@@ -143,6 +158,7 @@ struct RulesConfig {
   CustomSignRules customSign;
   ChipsBoxRules chipsBox;
   RedeemRules redeem;
+  InviteRules invite;
   // New-user tasks: the item ids that count as gold ingots cut, and the first day whose task
   // claims need a video (0-based).
   std::vector<std::int32_t> taskIngotItems{1019};
