@@ -74,9 +74,9 @@ const std::vector<S::Endpoint>& Endpoints() {
       {"api/custom_mystery/info", "POST", A::kToken, {}},
       {"api/custom_mystery/claim", "POST", A::kToken, {}},
       {"api/custom_mystery/history", "POST", A::kToken, {}},
-      {"api/custom_rank/info", "POST", A::kToken, {}},
-      {"api/custom_rank/list", "POST", A::kToken, {}},
-      {"api/custom_rank/configs", "POST", A::kToken, {}},
+      {"api/custom_rank/info", "POST", A::kToken, {}, false, false, false, &S::RankInfo},
+      {"api/custom_rank/list", "POST", A::kToken, {"page", "type", "is_today"}, false, false, false, &S::RankList},
+      {"api/custom_rank/configs", "POST", A::kToken, {}, false, false, false, &S::RankConfigs},
       {"api/custom_invite/info", "POST", A::kToken, {}, false, false, false, &S::InviteInfo},
       {"api/custom_invite/redeem", "POST", A::kToken, {"order"}, false, false, true, &S::InviteRedeem},
       {"api/custom_invite/small_task_claim", "POST", A::kToken, {"order"}, false, false, true, &S::InviteSmallTask},
@@ -253,8 +253,13 @@ int GameServer::GamePlay(Call& call) {
   report.level = static_cast<std::int32_t>(level);
   report.position = static_cast<std::int32_t>(position);
   report.fixedPosition = static_cast<std::int32_t>(fixedPosition);
+  const std::int32_t clearedBefore = call.state.clearedLevel;
   call.outcome = rules_.Play(call.state, call.row->chips, report, *call.rng);
   if (int code = call.OutcomeCode()) return code;
+  if (call.state.clearedLevel > clearedBefore) {
+    rules_.ScoreLevelCleared(call.state);
+    NoteRankScores(call.state, call.playerId);
+  }
   call.events = call.outcome.events;
   call.SetData(records_.MakeLifeGameBalance(call.state, call.chipsAfter()));
   return codes::kOk;

@@ -22,6 +22,7 @@
 #include "server/http/http_service.h"
 #include "server/metrics.h"
 #include "server/payouts.h"
+#include "server/rank_board.h"
 #include "server/rate_limiter.h"
 #include "server/record_builder.h"
 #include "server/rules/game_rules.h"
@@ -121,6 +122,8 @@ class GameServer {
   InviteTally TallyInvitees(const Call& call);
   void SetInviteData(Call& call);
   void InviteWithdrawalFailed(PlayerState& state, const WithdrawalRow& withdrawal) const;
+  // Puts the player's scores of its day on the rankings.
+  void NoteRankScores(const PlayerState& state, std::int64_t playerId);
   // A new player created by this login: bound to the inviter its address visited.
   PlayerState NewPlayerState(Call& call);
 
@@ -163,6 +166,9 @@ class GameServer {
   int InviteLargeTask(Call& call);
   int InviteRedeemHistory(Call& call);
   int InviteCashHistory(Call& call);
+  int RankInfo(Call& call);
+  int RankList(Call& call);
+  int RankConfigs(Call& call);
 
  private:
 
@@ -233,6 +239,7 @@ class GameServer {
     std::int64_t inviter = 0;
     std::int64_t expiresAt = 0;
   };
+  RankBoard ranks_;
   std::mutex landingMutex_;
   std::unordered_map<std::string, LandingVisit> landings_;  // by visitor address
 };

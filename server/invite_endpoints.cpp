@@ -124,8 +124,10 @@ void GameServer::BindInvitee(std::int64_t inviter, std::int64_t invitee) {
       auto& invitees = call.state.invite.invitees;
       if (std::find(invitees.begin(), invitees.end(), invitee) != invitees.end()) return;
       invitees.push_back(invitee);
+      rules_.ScoreInvitee(call.state, clock_());
       Change change;
       StoreOutOfBand(call, change);
+      NoteRankScores(call.state, inviter);
       return;
     } catch (const StoreConflict& e) {
       Forget(inviter);

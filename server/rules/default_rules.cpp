@@ -51,6 +51,11 @@ const std::string& DevelopmentRulesText() {
   "task": {"ingot_items": [1019], "video_from_day": 2},
   "invite": {"url_base": "", "landing_seconds": 3600, "active_levels": 3, "redeem_daily_count": 1,
              "list_limit": 200, "history_days": 30},
+  "rank": {"cache_seconds": 60, "per_page": 100, "listed": 500,
+           "invite": [{"first": 1, "last": 1, "amount": 50}, {"first": 2, "last": 3, "amount": 20},
+                      {"first": 4, "last": 10, "amount": 5}, {"first": 11, "last": 300, "amount": 0.5}],
+           "point": [{"first": 1, "last": 1, "amount": 30}, {"first": 2, "last": 3, "amount": 10},
+                     {"first": 4, "last": 10, "amount": 3}, {"first": 11, "last": 500, "amount": 0.3}]},
   "verification": {"every_ads": 0},
   "balance": {"rp_normal": 100, "rp_large": 500},
   "ad2chips": {

@@ -112,6 +112,7 @@ void GameRules::Touch(PlayerState& state, std::int64_t now) const {
     state.cashDailyMoney = 0;
   }
   state.yesterday = DayNumber(now - 86400);
+  ShiftRankDay(state);
   // A day missed ends the streak.
   if (state.customSignLastDay != 0 && state.customSignLastDay < state.yesterday) {
     state.customSignDays = 0;

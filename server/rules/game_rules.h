@@ -178,6 +178,14 @@ class GameRules {
   Outcome InviteSmallTask(PlayerState& state, std::int32_t successes, std::int32_t key) const;
   Outcome InviteLargeTask(PlayerState& state, std::int32_t successes) const;
 
+  // Rankings: the day's scores move to yesterday's on a new day (kept only when it is the
+  // day before); a cleared level and a bound invitee score for today.
+  void ShiftRankDay(PlayerState& state) const;
+  void ScoreLevelCleared(PlayerState& state) const;
+  void ScoreInvitee(PlayerState& state, std::int64_t now) const;
+  // Yuan a rank of the table ("invite" or "point") earns; 0 outside every range.
+  double RankReward(const std::string& type, std::int32_t rank) const;
+
   // Puts the player on a fresh level `level`, drawing its orders and red-packet amounts.
   void NewLevel(PlayerState& state, std::int32_t level, std::int64_t chips,
                 std::mt19937_64& rng) const;

@@ -16,6 +16,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelState, level, start, orders
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(InviteState, invitedBy, invitees, videoWorth,
                                                 worthByDay, withdrawn, bonus, redeemToday,
                                                 smallClaimed, largeClaimed)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RankState, day, points, invites, yesterdayPoints,
+                                                yesterdayInvites)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCode, abtest,
                                                 nickname, headimgurl, unionid, day, yesterday, dayCount,
                                                 videosToday, lifeAdsToday, autoAdsToday,
@@ -32,7 +34,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCod
                                                 boxChips, boxDay, boxKeys, boxNext, collected,
                                                 redeemProgress, redeemCash, videosTotal, spinsTotal,
                                                 ingotsCut, taskLevels, taskScore, taskRedeemed, invite,
-                                                game, cleared)
+                                                rank, game, cleared)
 
 namespace {
 
@@ -196,6 +198,8 @@ std::string SerializeState(const PlayerState& state) {
   // Small and read rarely: the general writer serves.
   w.Key("invite");
   w.text += nlohmann::json(state.invite).dump();
+  w.Key("rank");
+  w.text += nlohmann::json(state.rank).dump();
   WriteLevel(w, "game", state.game);
   WriteLevel(w, "cleared", state.cleared);
   w.Close();

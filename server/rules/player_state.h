@@ -39,6 +39,15 @@ struct InviteState {
   std::int32_t largeClaimed = 0;
 };
 
+// The daily rankings: the player's scores of its last day seen and the day before.
+struct RankState {
+  std::int32_t day = 0;  // server day of `points` and `invites`
+  std::int32_t points = 0;   // levels cleared that day
+  std::int32_t invites = 0;  // invitees bound that day
+  std::int32_t yesterdayPoints = 0;
+  std::int32_t yesterdayInvites = 0;
+};
+
 struct PlayerState {
   std::string country = "CN";
   std::int32_t countryCode = 86;
@@ -114,6 +123,7 @@ struct PlayerState {
   std::vector<std::int32_t> taskRedeemed;  // redemption orders taken
 
   InviteState invite;
+  RankState rank;
 
   LevelState game;
   // The level last cleared, as it stood then: a group whose report reaches the server after

@@ -177,6 +177,23 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
     Get(invite, "redeem_daily_count", rules->invite.redeemDailyCount);
     Get(invite, "list_limit", rules->invite.listLimit);
     Get(invite, "history_days", rules->invite.historyDays);
+    const auto& rank = Section(root, "rank");
+    Get(rank, "cache_seconds", rules->rank.cacheSeconds);
+    Get(rank, "per_page", rules->rank.perPage);
+    Get(rank, "listed", rules->rank.listed);
+    auto readRewards = [&](const char* key, std::vector<RankRules::Reward>& into) {
+      auto it = rank.find(key);
+      if (it == rank.end() || !it->is_array()) return;
+      for (const auto& item : *it) {
+        RankRules::Reward reward;
+        Get(item, "first", reward.first);
+        Get(item, "last", reward.last);
+        Get(item, "amount", reward.amount);
+        into.push_back(reward);
+      }
+    };
+    readRewards("invite", rules->rank.invite);
+    readRewards("point", rules->rank.point);
     Get(Section(root, "final_target"), "chips", rules->finalTargetChips);
     Get(Section(root, "redeem"), "cash_per_exchange", rules->redeem.cashPerExchange);
     Get(Section(root, "redeem"), "min_cash", rules->redeem.minCash);
@@ -385,6 +402,17 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
     if (invite.landingSeconds <= 0 || invite.activeLevels < 1 || invite.redeemDailyCount < 0 ||
         invite.listLimit < 1 || invite.historyDays < 1)
       fault("invite: landing_seconds, active_levels, list_limit and history_days positive, redeem_daily_count 0 or more");
+  }
+  if (rules.rank.cacheSeconds < 1 || rules.rank.perPage < 1 || rules.rank.listed < 1)
+    fault("rank: cache_seconds, per_page and listed must be positive");
+  for (const auto* table : {&rules.rank.invite, &rules.rank.point}) {
+    std::int32_t after = 0;
+    for (const auto& reward : *table) {
+      if (reward.first <= after || reward.last < reward.first || reward.last > rules.rank.listed ||
+          !(reward.amount > 0 && reward.amount < 100000))
+        fault("rank: reward ranges rise without overlap within the listed ranks, each of a positive amount");
+      after = reward.last;
+    }
   }
   if (rules.taskVideoFromDay < 0) fault("task.video_from_day: 0 or more");
   if (rules.finalTargetChips <= 0) fault("final_target.chips: must be positive");

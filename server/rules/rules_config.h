@@ -104,6 +104,22 @@ struct InviteRules {
   std::int32_t historyDays = 30;  // days of commission kept per invitee
 };
 
+// The daily rankings: "point" by levels cleared that server day, "invite" by invitees bound
+// that day; ties go to whoever reached the score first. A list page stays valid for
+// `cacheSeconds`; each table pays `amount` yuan to the ranks `first` to `last`.
+struct RankRules {
+  std::int32_t cacheSeconds = 60;
+  std::int32_t perPage = 100;
+  std::int32_t listed = 500;  // ranks listed at most
+  struct Reward {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    double amount = 0;
+  };
+  std::vector<Reward> invite;
+  std::vector<Reward> point;
+};
+
 struct RulesConfig {
   // Clock and memory.
   std::int32_t timezoneOffsetHours = 8;
@@ -159,6 +175,7 @@ struct RulesConfig {
   ChipsBoxRules chipsBox;
   RedeemRules redeem;
   InviteRules invite;
+  RankRules rank;
   // New-user tasks: the item ids that count as gold ingots cut, and the first day whose task
   // claims need a video (0-based).
   std::vector<std::int32_t> taskIngotItems{1019};
