@@ -71,9 +71,9 @@ const std::vector<S::Endpoint>& Endpoints() {
       {"api/custom_seckill/info", "POST", A::kToken, {}},
       {"api/custom_seckill/register", "POST", A::kToken, {}},
       {"api/custom_seckill/claim", "POST", A::kToken, {}},
-      {"api/custom_mystery/info", "POST", A::kToken, {}},
-      {"api/custom_mystery/claim", "POST", A::kToken, {}},
-      {"api/custom_mystery/history", "POST", A::kToken, {}},
+      {"api/custom_mystery/info", "POST", A::kToken, {}, false, false, false, &S::MysteryInfo},
+      {"api/custom_mystery/claim", "POST", A::kToken, {}, true, true, true, &S::MysteryClaim},
+      {"api/custom_mystery/history", "POST", A::kToken, {}, false, false, false, &S::MysteryHistory},
       {"api/custom_rank/info", "POST", A::kToken, {}, false, false, false, &S::RankInfo},
       {"api/custom_rank/list", "POST", A::kToken, {"page", "type", "is_today"}, false, false, false, &S::RankList},
       {"api/custom_rank/configs", "POST", A::kToken, {}, false, false, false, &S::RankConfigs},
@@ -111,6 +111,7 @@ const GameServer::Endpoint* FindEndpoint(const std::string& path) {
 void GameServer::IssueLogin(Call& call) {
   // A player from before the lottery existed gets its outcomes drawn before it sees them.
   rules_.ChipsBoxTopUp(call.state, *call.rng);
+  rules_.MysteryNext(call.state, *call.rng);
   call.tokenSeed = TokenIssuer::NewSeed();
   call.token = tokens_.Derive(call.tokenSeed, call.row->id);
   call.tokens.push_back({TokenIssuer::Hash(call.token), call.row->id,

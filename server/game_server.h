@@ -122,6 +122,7 @@ class GameServer {
   InviteTally TallyInvitees(const Call& call);
   void SetInviteData(Call& call);
   void InviteWithdrawalFailed(PlayerState& state, const WithdrawalRow& withdrawal) const;
+  void SetMysteryData(Call& call);
   // Puts the player's scores of its day on the rankings.
   void NoteRankScores(const PlayerState& state, std::int64_t playerId);
   // A new player created by this login: bound to the inviter its address visited.
@@ -166,6 +167,9 @@ class GameServer {
   int InviteLargeTask(Call& call);
   int InviteRedeemHistory(Call& call);
   int InviteCashHistory(Call& call);
+  int MysteryInfo(Call& call);
+  int MysteryClaim(Call& call);
+  int MysteryHistory(Call& call);
   int RankInfo(Call& call);
   int RankList(Call& call);
   int RankConfigs(Call& call);

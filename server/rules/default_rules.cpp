@@ -56,6 +56,10 @@ const std::string& DevelopmentRulesText() {
                       {"first": 4, "last": 10, "amount": 5}, {"first": 11, "last": 300, "amount": 0.5}],
            "point": [{"first": 1, "last": 1, "amount": 30}, {"first": 2, "last": 3, "amount": 10},
                      {"first": 4, "last": 10, "amount": 3}, {"first": 11, "last": 500, "amount": 0.3}]},
+  "mystery": {"daily_openings": 5, "weights": [60, 30, 10], "pool": 10000000,
+              "ad2chips": {"1": {"operation": ">=", "options": [[0.05, 1.2], [0.01, 1.0], [0.0, 0.8]]},
+                           "2": {"operation": ">=", "options": [[0.05, 1.6], [0.01, 1.3], [0.0, 1.0]]},
+                           "3": {"operation": ">=", "options": [[0.05, 2.0], [0.01, 1.5], [0.0, 1.2]]}}},
   "verification": {"every_ads": 0},
   "balance": {"rp_normal": 100, "rp_large": 500},
   "ad2chips": {

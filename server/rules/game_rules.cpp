@@ -92,6 +92,7 @@ PlayerState GameRules::NewPlayer(std::int64_t now, std::mt19937_64& rng) const {
   state.yesterday = DayNumber(now - 86400);
   state.lastSeen = now;
   ChipsBoxTopUp(state, rng);
+  MysteryNext(state, rng);
   NewLevel(state, 1, 0, rng);
   return state;
 }
@@ -108,6 +109,7 @@ void GameRules::Touch(PlayerState& state, std::int64_t now) const {
     state.spinsToday = 0;
     state.cashToday.clear();
     state.invite.redeemToday.clear();
+    state.mystery.openedToday = 0;
     state.cashDailyCount = 0;
     state.cashDailyMoney = 0;
   }

@@ -186,6 +186,14 @@ class GameRules {
   // Yuan a rank of the table ("invite" or "point") earns; 0 outside every range.
   double RankReward(const std::string& type, std::int32_t rank) const;
 
+  // The blind box: openings left today, the prize of an opening winning `boxes` for a video
+  // of `worth` (0 when the player's ad level is 0), and the opening itself, which pays the
+  // boxes drawn before it and draws the next.
+  std::int32_t MysteryLeft(const PlayerState& state) const;
+  std::int32_t MysteryPrize(const PlayerState& state, std::int32_t boxes, float worth) const;
+  std::int32_t MysteryNext(PlayerState& state, std::mt19937_64& rng) const;
+  Outcome MysteryOpen(PlayerState& state, float worth, std::mt19937_64& rng, std::int32_t& boxes) const;
+
   // Puts the player on a fresh level `level`, drawing its orders and red-packet amounts.
   void NewLevel(PlayerState& state, std::int32_t level, std::int64_t chips,
                 std::mt19937_64& rng) const;

@@ -18,6 +18,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(InviteState, invitedBy, invitees
                                                 smallClaimed, largeClaimed)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RankState, day, points, invites, yesterdayPoints,
                                                 yesterdayInvites)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MysteryState, openedToday, next)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCode, abtest,
                                                 nickname, headimgurl, unionid, day, yesterday, dayCount,
                                                 videosToday, lifeAdsToday, autoAdsToday,
@@ -34,7 +35,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCod
                                                 boxChips, boxDay, boxKeys, boxNext, collected,
                                                 redeemProgress, redeemCash, videosTotal, spinsTotal,
                                                 ingotsCut, taskLevels, taskScore, taskRedeemed, invite,
-                                                rank, game, cleared)
+                                                rank, mystery, game, cleared)
 
 namespace {
 
@@ -200,6 +201,8 @@ std::string SerializeState(const PlayerState& state) {
   w.text += nlohmann::json(state.invite).dump();
   w.Key("rank");
   w.text += nlohmann::json(state.rank).dump();
+  w.Key("mystery");
+  w.text += nlohmann::json(state.mystery).dump();
   WriteLevel(w, "game", state.game);
   WriteLevel(w, "cleared", state.cleared);
   w.Close();

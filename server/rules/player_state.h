@@ -48,6 +48,12 @@ struct RankState {
   std::int32_t yesterdayInvites = 0;
 };
 
+// The blind box: openings used today and how many boxes the next opening wins (drawn ahead).
+struct MysteryState {
+  std::int32_t openedToday = 0;
+  std::int32_t next = 0;  // 0: not drawn yet
+};
+
 struct PlayerState {
   std::string country = "CN";
   std::int32_t countryCode = 86;
@@ -124,6 +130,7 @@ struct PlayerState {
 
   InviteState invite;
   RankState rank;
+  MysteryState mystery;
 
   LevelState game;
   // The level last cleared, as it stood then: a group whose report reaches the server after

@@ -194,6 +194,18 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
     };
     readRewards("invite", rules->rank.invite);
     readRewards("point", rules->rank.point);
+    const auto& mystery = Section(root, "mystery");
+    Get(mystery, "daily_openings", rules->mystery.dailyOpenings);
+    Get(mystery, "weights", rules->mystery.weights);
+    Get(mystery, "pool", rules->mystery.pool);
+    for (const auto& [count, table] : Section(mystery, "ad2chips").items()) {
+      BlindBoxChips chips;
+      Get(table, "operation", chips.operation);
+      std::vector<std::vector<double>> options;
+      Get(table, "options", options);
+      chips.options = options;
+      rules->mystery.ad2chips[count] = chips;
+    }
     Get(Section(root, "final_target"), "chips", rules->finalTargetChips);
     Get(Section(root, "redeem"), "cash_per_exchange", rules->redeem.cashPerExchange);
     Get(Section(root, "redeem"), "min_cash", rules->redeem.minCash);
@@ -412,6 +424,23 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
           !(reward.amount > 0 && reward.amount < 100000))
         fault("rank: reward ranges rise without overlap within the listed ranks, each of a positive amount");
       after = reward.last;
+    }
+  }
+  {
+    const auto& m = rules.mystery;
+    std::int32_t total = 0;
+    for (std::int32_t w : m.weights) total += w < 0 ? -1000000 : w;
+    if (m.weights.size() != 3 || total <= 0) fault("mystery.weights: three non-negative weights (1, 2, 3 boxes), not all 0");
+    if (m.dailyOpenings < 0 || m.pool < 0) fault("mystery: daily_openings and pool 0 or more");
+    for (const char* count : {"1", "2", "3"}) {
+      auto it = m.ad2chips.find(count);
+      bool sound = it != m.ad2chips.end() && it->second.options && !it->second.options->empty();
+      if (sound) {
+        const auto& op = it->second.operation;
+        sound = op == ">" || op == ">=" || op == "<" || op == "<=";
+        for (const auto& pair : *it->second.options) sound = sound && pair.size() == 2 && pair[1] >= 0 && pair[1] < 1000;
+      }
+      if (!sound) fault(std::string("mystery.ad2chips.") + count + ": an operation of > >= < <= and [threshold, factor] pairs");
     }
   }
   if (rules.taskVideoFromDay < 0) fault("task.video_from_day: 0 or more");

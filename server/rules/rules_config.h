@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/net/wire/activity_records.h"
 #include "client/net/wire/config_bean.h"
 #include "client/net/wire/player_records.h"
 
@@ -120,6 +121,16 @@ struct RankRules {
   std::vector<Reward> point;
 };
 
+// The blind box: `dailyOpenings` a server day, each after a video; the boxes an opening wins
+// (1 to 3) are drawn ahead by `weights`; it pays ⌈worth × 10000 × factor⌉ by the `ad2chips`
+// table of that count, as the panel computes it. `pool` is the prize pool the panel shows.
+struct MysteryRules {
+  std::int32_t dailyOpenings = 5;
+  std::vector<std::int32_t> weights{60, 30, 10};
+  std::int32_t pool = 10000000;
+  std::map<std::string, BlindBoxChips> ad2chips;  // "1", "2", "3"
+};
+
 struct RulesConfig {
   // Clock and memory.
   std::int32_t timezoneOffsetHours = 8;
@@ -176,6 +187,7 @@ struct RulesConfig {
   RedeemRules redeem;
   InviteRules invite;
   RankRules rank;
+  MysteryRules mystery;
   // New-user tasks: the item ids that count as gold ingots cut, and the first day whose task
   // claims need a video (0-based).
   std::vector<std::int32_t> taskIngotItems{1019};
