@@ -158,7 +158,7 @@ void BuildAdPanels(engine::GameObject* canvas, UIManager* ui) {
   ui->SetPanel("lobbyLifeAd", quick);
 }
 
-// The level-end and red packet panels, from their layouts.
+// The level-end, red packet, wheel and sign-in panels, from their layouts.
 void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
   const std::pair<const char*, const char*> panels[] = {
       {"CompletedPanel", "completedPanel"},
@@ -166,6 +166,8 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
       {"RedPacketReward", "redPacketRewardPanel"},
       {"LifeRedPacketPanel", "lifeRedPacketRewardPanel"},
       {"CommonReward", "commonReward"},
+      {"Wheel", "spinPanel"},
+      {"SignInPanel", "signPanel"},
   };
   for (const auto& [layout, field] : panels) {
     engine::GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
@@ -181,8 +183,6 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
   ui->SetPanel("wxCashPanel", WXCashPanel::Build(canvas));
   ui->SetPanel("cashRecordPanel", CashRecord::Build(canvas));
   ui->SetPanel("cashPro", CashPro::Build(canvas));
-  ui->SetPanel("spinPanel", Wheel::Build(canvas));
-  ui->SetPanel("signPanel", SignInPanel::Build(canvas));
   ui->SetPanel("customSignPanel", SignPanel::Build(canvas));
 }
 

@@ -10,6 +10,8 @@
 #include "client/rewards/completed_panel.h"
 #include "client/rewards/red_packet_panel.h"
 #include "client/rewards/red_packet_reward.h"
+#include "client/rewards/sign_in_panel.h"
+#include "client/rewards/wheel.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/button.h"
@@ -170,6 +172,38 @@ void RewardLayouts::RegisterComponents() {
     Bind(p, go, j, "desc", ctx, &CommonReward::desc);
     Bind(p, go, j, "multi", ctx, &CommonReward::multi);
     Bind(p, go, j, "closeButton", ctx, &CommonReward::closeButton);
+    return p;
+  });
+  UILayout::RegisterComponent("Wheel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
+    auto* p = go->AddComponent<Wheel>();
+    ReadPanel(p, go, j, ctx);
+    Bind(p, go, j, "wheel", ctx, &Wheel::wheel);
+    Bind(p, go, j, "surplus", ctx, &Wheel::surplus);
+    Bind(p, go, j, "spinButton", ctx, &Wheel::spinButton);
+    Bind(p, go, j, "closeButton", ctx, &Wheel::closeButton);
+    Bind(p, go, j, "signButton", ctx, &Wheel::signButton);
+    return p;
+  });
+  UILayout::RegisterComponent("SignInPanel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
+    auto* p = go->AddComponent<SignInPanel>();
+    ReadPanel(p, go, j, ctx);
+    Bind(p, go, j, "claim", ctx, &SignInPanel::claim);
+    Bind(p, go, j, "closeButton", ctx, &SignInPanel::closeButton);
+    Bind(p, go, j, "desc", ctx, &SignInPanel::desc);
+    ReadSprite(j, "normalBg", p->normalBg);
+    ReadSprite(j, "claimedBg", p->claimedBg);
+    // The slots keep the layout's order: the first is the week's first day.
+    if (auto list = j.find("days"); list != j.end() && list->is_array()) {
+      p->days.resize(list->size());
+      engine::Ref<SignInPanel> ref(p);
+      for (size_t i = 0; i < list->size(); ++i) {
+        if (!(*list)[i].is_string()) continue;
+        const std::string path = (*list)[i].get<std::string>();
+        ctx.Defer([ref, go, path, i, &ctx]() {
+          if (GameObject* target = ctx.Find(go, path); ref && target) ref->days[i] = engine::Ref<GameObject>(target);
+        });
+      }
+    }
     return p;
   });
 }

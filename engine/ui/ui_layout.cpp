@@ -278,6 +278,10 @@ GameObject* BuildNode(const json& node, Transform* parent, UILayoutContext* ctx,
   if (auto s = rect.find("scale"); s != rect.end() && s->is_array() && s->size() == 3) {
     go->transform()->SetLocalScale({(*s)[0].get<float>(), (*s)[1].get<float>(), (*s)[2].get<float>()});
   }
+  // Degrees about the screen's normal, counter-clockwise: the slices of a disc, a tilted badge.
+  if (auto r = rect.find("rotation"); r != rect.end() && r->is_number()) {
+    go->transform()->SetLocalEulerAngles({0.0f, 0.0f, r->get<float>()});
+  }
   if (auto tag = node.find("tag"); tag != node.end() && tag->is_string()) go->SetTag(tag->get<std::string>());
   UILayoutContext& c = *ctx;
   if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
