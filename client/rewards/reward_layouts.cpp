@@ -49,6 +49,22 @@ void Bind(P* panel, GameObject* go, const json& j, const char* key, UILayoutCont
 
 void ReadSprite(const json& j, const char* key, std::string& out) { out = j.value(key, out); }
 
+// Hands each object named by the array of paths in `key` to `put` with its index, once the
+// whole tree exists; a path that names nothing is skipped.
+template <class P, class Put>
+void BindList(P* panel, GameObject* go, const json& j, const char* key, UILayoutContext& ctx, Put put) {
+  auto list = j.find(key);
+  if (list == j.end() || !list->is_array()) return;
+  engine::Ref<P> ref(panel);
+  for (size_t i = 0; i < list->size(); ++i) {
+    if (!(*list)[i].is_string()) continue;
+    const std::string path = (*list)[i].get<std::string>();
+    ctx.Defer([ref, go, path, i, &ctx, put]() {
+      if (GameObject* target = ctx.Find(go, path); ref && target) put(*ref.Get(), i, target);
+    });
+  }
+}
+
 template <class P>
 void ReadPanel(P* p, GameObject* go, const json& j, UILayoutContext& ctx) {
   p->titleStr = j.value("title", std::string());
@@ -90,16 +106,9 @@ void RewardLayouts::RegisterComponents() {
     Bind(p, go, j, "btn", ctx, &CompletedPanel::btn);
     Bind(p, go, j, "okButton", ctx, &CompletedPanel::okButton);
     p->background = engine::Ref<engine::Image>(go->GetComponent<engine::Image>());
-    if (auto list = j.find("listShow"); list != j.end() && list->is_array()) {
-      engine::Ref<CompletedPanel> ref(p);
-      for (const auto& item : *list) {
-        if (!item.is_string()) continue;
-        const std::string path = item.get<std::string>();
-        ctx.Defer([ref, go, path, &ctx]() {
-          if (GameObject* target = ctx.Find(go, path); ref && target) ref->listShow.emplace_back(target->transform());
-        });
-      }
-    }
+    BindList(p, go, j, "listShow", ctx, [](CompletedPanel& panel, size_t, GameObject* target) {
+      panel.listShow.emplace_back(target->transform());
+    });
     return p;
   });
   UILayout::RegisterComponent("RedPacketPanel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
@@ -193,17 +202,10 @@ void RewardLayouts::RegisterComponents() {
     ReadSprite(j, "normalBg", p->normalBg);
     ReadSprite(j, "claimedBg", p->claimedBg);
     // The slots keep the layout's order: the first is the week's first day.
-    if (auto list = j.find("days"); list != j.end() && list->is_array()) {
-      p->days.resize(list->size());
-      engine::Ref<SignInPanel> ref(p);
-      for (size_t i = 0; i < list->size(); ++i) {
-        if (!(*list)[i].is_string()) continue;
-        const std::string path = (*list)[i].get<std::string>();
-        ctx.Defer([ref, go, path, i, &ctx]() {
-          if (GameObject* target = ctx.Find(go, path); ref && target) ref->days[i] = engine::Ref<GameObject>(target);
-        });
-      }
-    }
+    if (auto list = j.find("days"); list != j.end() && list->is_array()) p->days.resize(list->size());
+    BindList(p, go, j, "days", ctx, [](SignInPanel& panel, size_t i, GameObject* target) {
+      panel.days[i] = engine::Ref<GameObject>(target);
+    });
     return p;
   });
 }

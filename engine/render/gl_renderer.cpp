@@ -340,7 +340,9 @@ struct GlRenderer::State {
     const size_t quads = batch.vertices.size() / 4;
     for (size_t q = 0; q < quads; ++q) {
       const UIVertex* v = &batch.vertices[q * 4];
-      const float height = std::abs(v[1].position.y - v[0].position.y);
+      // The glyph's left edge, measured along itself: a rotated label rasterises at the
+      // size it shows, not at its height on the screen's axis.
+      const float height = glm::length(glm::vec2(v[1].position) - glm::vec2(v[0].position));
       const int px = static_cast<int>(std::lround(height / std::max(emBox, 1e-3f)));
       const auto code = static_cast<char32_t>(std::floor(v[0].uv.x));
       const bool isBold = v[0].uv.y >= 1.5f;
