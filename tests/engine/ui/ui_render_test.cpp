@@ -93,7 +93,7 @@ TEST_F(UIRenderTest, LayoutFilesBuildNamedTrees) {
     "children": [
       { "name": "Content", "children": [
           { "name": "Bg", "components": [ {"type": "Image"} ], "children": [
-              { "name": "Pos", "active": false, "components": [ {"type": "Text", "text": "+{0}", "fontSize": 30} ] } ] } ] },
+              { "name": "Pos", "active": false, "rect": {"rotation": -30}, "components": [ {"type": "Text", "text": "+{0}", "fontSize": 30} ] } ] } ] },
       { "name": "Scroll", "components": [ {"type": "ScrollRect", "content": "Content"} ],
         "children": [ { "name": "Content", "rect": {"size": [500, 900]} } ] }
     ] })";
@@ -103,6 +103,9 @@ TEST_F(UIRenderTest, LayoutFilesBuildNamedTrees) {
   ASSERT_NE(pos, nullptr);
   EXPECT_FALSE(pos->gameObject()->activeSelf());
   EXPECT_EQ(pos->gameObject()->GetComponent<engine::Text>()->text(), "+{0}");
+  // Turned clockwise about its pivot, the node's left edge leans right at the top.
+  const auto corners = pos->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+  EXPECT_LT(corners[0].x + 1.0f, corners[1].x) << "bottom-left, then top-left";
   EXPECT_FLOAT_EQ(root->GetComponent<engine::Image>()->color().a, 128 / 255.0f);
   auto* scroll = root->transform()->Find("Scroll")->gameObject()->GetComponent<engine::ScrollRect>();
   ASSERT_NE(scroll->content(), nullptr);
