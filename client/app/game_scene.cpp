@@ -12,6 +12,8 @@
 #include "client/game/tap_to_play.h"
 #include "client/rewards/common_reward.h"
 #include "client/rewards/completed_panel.h"
+#include "client/rewards/final_target.h"
+#include "client/rewards/rule_panel.h"
 #include "client/rewards/red_packet_panel.h"
 #include "client/rewards/red_packet_reward.h"
 #include "client/ui/audio_manager.h"
@@ -236,6 +238,41 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
   ui->SetPanel("commonReward", reward);
 }
 
+// The goal's bar: a grey track with the fill growing from its left end.
+void BuildTargetPanels(engine::GameObject* canvas, UIManager* ui) {
+  engine::RectTransform* content = nullptr;
+  engine::GameObject* go = PanelObject("FinalTarget", canvas, &content);
+  auto* target = go->AddComponent<FinalTarget>();
+  target->aniRect = content;
+  TextAt("Title", content->gameObject(), "提现目标", 56, {0, 300});
+  engine::GameObject* track = UIObject("Bar", content->gameObject());
+  auto* trackRect = track->GetComponent<engine::RectTransform>();
+  trackRect->SetAnchoredPosition(glm::vec2(0, 120));
+  trackRect->SetSizeDelta(glm::vec2(FinalTarget::kBarWidth + FinalTarget::kBarStart, FinalTarget::kBarHeight));
+  track->AddComponent<engine::Image>()->SetColor(glm::vec4(0.85f, 0.85f, 0.85f, 1));
+  engine::GameObject* fill = UIObject("Pro", track);
+  auto* fillRect = fill->GetComponent<engine::RectTransform>();
+  fillRect->SetAnchors(glm::vec2(0, 0.5f), glm::vec2(0, 0.5f));
+  fillRect->SetPivot(glm::vec2(0, 0.5f));
+  fillRect->SetSizeDelta(FinalTarget::FillSize(0));
+  fill->AddComponent<engine::Image>()->SetColor(glm::vec4(1.0f, 0.3f, 0.35f, 1));
+  target->pro = fillRect;
+  target->proText = TextAt("ProText", content->gameObject(), "", 40, {0, 40});
+  target->cashButton = ButtonObject("Cash", content->gameObject(), {0, -100}, {420, 120}, "button_gold", "去提现");
+  target->goButton = ButtonObject("Go", content->gameObject(), {0, -240}, {420, 120}, "button_red", "继续切");
+  target->ruleButton = ButtonObject("Rule", content->gameObject(), {330, 300}, {100, 60}, "button_red", "规则");
+  target->closeButton = ButtonObject("Close", content->gameObject(), {360, 330}, {80, 80}, "back_arrow", nullptr);
+
+  engine::RectTransform* sheet = nullptr;
+  engine::GameObject* ruleGo = PanelObject("FinalTargetRule", canvas, &sheet);
+  auto* rule = ruleGo->AddComponent<RulePanel>();
+  rule->aniRect = sheet;
+  TextAt("Text", sheet->gameObject(), "现金余额达到目标后，可连续30天每天提现", 36, {0, 100});
+  target->ruleCloseButton = ButtonObject("Close", sheet->gameObject(), {0, -240}, {360, 110}, "button_red", "知道了");
+  target->rule = rule;
+  ui->SetPanel("finalTarget", target);
+}
+
 }  // namespace
 
 void GameScene::Build() {
@@ -295,6 +332,7 @@ void GameScene::Build() {
   // Panels draw over the HUD and the prompt.
   BuildAdPanels(canvas, ui);
   BuildRewardPanels(canvas, ui);
+  BuildTargetPanels(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");
   // Added inactive so every reference is in place before its Awake generates the level.
