@@ -13,6 +13,7 @@
 #include "client/rewards/common_reward.h"
 #include "client/rewards/completed_panel.h"
 #include "client/rewards/final_target.h"
+#include "client/rewards/piggy_reward.h"
 #include "client/rewards/rule_panel.h"
 #include "client/rewards/red_packet_panel.h"
 #include "client/rewards/red_packet_reward.h"
@@ -273,6 +274,48 @@ void BuildTargetPanels(engine::GameObject* canvas, UIManager* ui) {
   ui->SetPanel("finalTarget", target);
 }
 
+// The lottery: a three-by-three grid of prize cells under the pig.
+void BuildLotteryPanel(engine::GameObject* canvas, UIManager* ui) {
+  engine::RectTransform* content = nullptr;
+  engine::GameObject* go = PanelObject("PiggyReward", canvas, &content);
+  content->SetSizeDelta(glm::vec2(900, 1300));
+  auto* lottery = go->AddComponent<PiggyReward>();
+  lottery->aniRect = content;
+  engine::GameObject* pig = UIObject("Pig", content->gameObject());
+  pig->GetComponent<engine::RectTransform>()->SetAnchoredPosition(glm::vec2(0, 520));
+  lottery->pig = pig->transform();
+  lottery->balance = TextAt("Balance", content->gameObject(), "", 48, {0, 420});
+  lottery->surplus = TextAt("Surplus", content->gameObject(), "", 40, {0, -420});
+  lottery->sprites.assign(5, "red_packet");
+  for (int i = 0; i < PiggyReward::kCells; ++i) {
+    engine::GameObject* cell = UIObject("Item", content->gameObject());
+    auto* rect = cell->GetComponent<engine::RectTransform>();
+    rect->SetSizeDelta(glm::vec2(250, 220));
+    rect->SetAnchoredPosition(glm::vec2(static_cast<float>(i % 3 - 1) * 270.0f, 160.0f - static_cast<float>(i / 3) * 240.0f));
+    auto* face = cell->AddComponent<engine::Image>();
+    engine::GameObject* ic = UIObject("ic", cell);
+    ic->AddComponent<engine::Image>()->SetRaycastTarget(false);
+    TextAt("Text", cell, "", 34, {0, -62})->GetComponent<engine::RectTransform>()->SetSizeDelta(glm::vec2(240, 50));
+    engine::GameObject* count = UIObject("Count", cell);
+    count->GetComponent<engine::RectTransform>()->SetAnchoredPosition(glm::vec2(95, 80));
+    Label("Text", count, "", 30);
+    count->SetActive(false);
+    engine::GameObject* mask = UIObject("Mask", cell);
+    auto* maskRect = mask->GetComponent<engine::RectTransform>();
+    maskRect->SetAnchors(glm::vec2(0), glm::vec2(1));
+    maskRect->SetSizeDelta(glm::vec2(0));
+    auto* glow = mask->AddComponent<engine::Image>();
+    glow->SetColor(glm::vec4(1.0f, 0.9f, 0.3f, 0.5f));
+    glow->SetRaycastTarget(false);
+    mask->SetActive(false);
+    lottery->items.emplace_back(face);
+  }
+  lottery->oneButton = ButtonObject("Draw", content->gameObject(), {-200, -540}, {360, 120}, "button_red", "抽1次");
+  lottery->twentyButton = ButtonObject("Draw20", content->gameObject(), {200, -540}, {360, 120}, "button_gold", "抽25次");
+  lottery->closeButton = ButtonObject("Close", content->gameObject(), {410, 610}, {80, 80}, "back_arrow", nullptr);
+  ui->SetPanel("piggyReward", lottery);
+}
+
 }  // namespace
 
 void GameScene::Build() {
@@ -333,6 +376,7 @@ void GameScene::Build() {
   BuildAdPanels(canvas, ui);
   BuildRewardPanels(canvas, ui);
   BuildTargetPanels(canvas, ui);
+  BuildLotteryPanel(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");
   // Added inactive so every reference is in place before its Awake generates the level.
