@@ -13,6 +13,7 @@
 #include "client/rewards/common_reward.h"
 #include "client/rewards/completed_panel.h"
 #include "client/rewards/final_target.h"
+#include "client/rewards/piggy.h"
 #include "client/rewards/piggy_reward.h"
 #include "client/rewards/rule_panel.h"
 #include "client/rewards/red_packet_panel.h"
@@ -274,6 +275,27 @@ void BuildTargetPanels(engine::GameObject* canvas, UIManager* ui) {
   ui->SetPanel("finalTarget", target);
 }
 
+// The voucher box: its contents, their worth in yuan and the daily claim.
+void BuildPiggyPanel(engine::GameObject* canvas, UIManager* ui) {
+  engine::RectTransform* content = nullptr;
+  engine::GameObject* go = PanelObject("Piggy", canvas, &content);
+  auto* piggy = go->AddComponent<Piggy>();
+  piggy->aniRect = content;
+  piggy->parent = content;
+  TextAt("Title", content->gameObject(), "存钱罐", 56, {0, 300});
+  piggy->balance = TextAt("Balance", content->gameObject(), "", 72, {0, 140});
+  piggy->about = TextAt("About", content->gameObject(), "", 40, {0, 40});
+  piggy->btnClaim = ButtonObject("Claim", content->gameObject(), {0, -180}, {420, 120}, "button_red", "立即领取");
+  piggy->btnClaimText = piggy->btnClaim->transform()->GetChild(0)->gameObject()->GetComponent<engine::Text>();
+  engine::GameObject* line = UIObject("Line", piggy->btnClaim->gameObject());
+  line->GetComponent<engine::RectTransform>()->SetAnchoredPosition(glm::vec2(0, -40));
+  line->GetComponent<engine::RectTransform>()->SetSizeDelta(glm::vec2(200, 4));
+  line->AddComponent<engine::Image>()->SetColor(glm::vec4(1));
+  piggy->btnClaimLine = line;
+  piggy->closeButton = ButtonObject("Close", content->gameObject(), {360, 330}, {80, 80}, "back_arrow", nullptr);
+  ui->SetPanel("piggy", piggy);
+}
+
 // The lottery: a three-by-three grid of prize cells under the pig.
 void BuildLotteryPanel(engine::GameObject* canvas, UIManager* ui) {
   engine::RectTransform* content = nullptr;
@@ -377,6 +399,7 @@ void GameScene::Build() {
   BuildRewardPanels(canvas, ui);
   BuildTargetPanels(canvas, ui);
   BuildLotteryPanel(canvas, ui);
+  BuildPiggyPanel(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");
   // Added inactive so every reference is in place before its Awake generates the level.
