@@ -54,8 +54,9 @@ function(lunaveo_tests)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
-  # Discovery at test time keeps the build from running every test binary.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # Discovery at test time keeps the build from running every test binary. Parameterised
+  # cases are named by their suite's name generator, never by the bytes of their value.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "LUNAVEO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 

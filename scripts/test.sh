@@ -4,8 +4,9 @@
 # as CI does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build-step.sh
 preset="${LUNAVEO_PRESET:-release}"
 jobs="$(nproc)"
-cmake --preset "$preset" -DLUNAVEO_WERROR="${LUNAVEO_WERROR:-OFF}" >/dev/null
-cmake --build --preset "$preset" -j "$jobs"
+build_step test "$preset" -j "$jobs"
+echo "test: running every test (ctest --preset ${preset})"
 ctest --preset "$preset" -j "$jobs"

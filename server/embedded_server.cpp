@@ -180,6 +180,7 @@ bool EmbeddedServer::Start(std::string* error) {
     }
     impl_->game = std::make_unique<GameServer>(*impl_->store, rules, keys, LoadTokenSecret(options.dataDir),
                                                MakeWechatAuth(options, *rules), impl_->metrics, clock);
+    if (options.seed) impl_->game->SeedDraws(*options.seed);
     impl_->payouts = std::make_unique<SimulatedWechatTransfer>(
         (std::filesystem::path(options.dataDir) / "simulated_wechat_transfers.log").string(), options.payoutDelay,
         options.payoutFailShare);

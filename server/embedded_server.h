@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace server {
@@ -29,6 +30,7 @@ struct EmbeddedServerOptions {
   std::string metricsHost = "127.0.0.1";
   int metricsPort = -1;
   std::function<std::int64_t()> clock;  // Unix seconds; empty = the system clock
+  std::optional<std::uint64_t> seed;    // the game server's draws repeat from it; empty = entropy
   // The development WeChat adapter: any code with the rules' test prefix logs in. Off unless
   // asked for; otherwise LUNAVEO_WECHAT_APP_ID and LUNAVEO_WECHAT_APP_SECRET select the real
   // exchange, and without them every WeChat code is refused.

@@ -98,6 +98,8 @@ const std::vector<S::Endpoint>& Endpoints() {
 
 }  // namespace
 
+const std::vector<GameServer::Endpoint>& GameEndpointTable() { return Endpoints(); }
+
 const GameServer::Endpoint* FindEndpoint(const std::string& path) {
   static const auto index = [] {
     std::unordered_map<std::string, const S::Endpoint*> map;

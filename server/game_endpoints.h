@@ -57,6 +57,7 @@ struct GameServer::Call {
   wire::ParamMap params;
   std::int64_t now = 0;
   std::mt19937_64* rng = nullptr;
+  std::mt19937_64 seededRng;  // what rng points at on a seeded server
   std::string authorization;
   std::string memoKey;
   std::int64_t playerId = 0;
@@ -112,6 +113,8 @@ struct GameServer::Call {
 };
 
 const GameServer::Endpoint* FindEndpoint(const std::string& path);
+// Every path the game server knows, in the table's order (the protocol page lists the same).
+const std::vector<GameServer::Endpoint>& GameEndpointTable();
 // Strict decimal integer within [min, max].
 bool ParseInteger(const std::string& text, std::int64_t min, std::int64_t max, std::int64_t& out);
 

@@ -70,6 +70,27 @@ GameServer::GameServer(Store& store, std::shared_ptr<const RulesConfig> rules, S
 
 GameServer::~GameServer() = default;
 
+void GameServer::SeedDraws(std::uint64_t seed) { drawSeed_ = seed; }
+
+std::mt19937_64* GameServer::DrawsFor(Call& call) {
+  if (!drawSeed_) return &tlsRng;
+  // Seeded from the path and the call's rank among the calls of that path, so one player's
+  // run repeats whatever order its concurrent requests happen to arrive in. (The device id
+  // stays out: a fresh device draws a new one.)
+  const std::string key = call.endpoint->path;
+  std::uint64_t rank = 0;
+  {
+    std::lock_guard lock(drawMutex_);
+    rank = drawCounts_[key]++;
+  }
+  const std::uint64_t h = std::hash<std::string>{}(key);
+  std::seed_seq seq{static_cast<std::uint32_t>(*drawSeed_), static_cast<std::uint32_t>(*drawSeed_ >> 32),
+                    static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(h >> 32),
+                    static_cast<std::uint32_t>(rank), static_cast<std::uint32_t>(rank >> 32)};
+  call.seededRng.seed(seq);
+  return &call.seededRng;
+}
+
 std::mutex& GameServer::PlayerLock(std::int64_t playerId) {
   return playerLocks_[static_cast<std::uint64_t>(playerId) % playerLocks_.size()];
 }
@@ -182,7 +203,7 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
   // Before anything reads a name: a refusal may echo it.
   if (const char* fault = FormFault(payload, call.params)) return refuse(codes::kBadParameter, fault);
   call.now = clock_();
-  call.rng = &tlsRng;
+  call.rng = DrawsFor(call);
   std::string why;
   if (int code = CheckParameters(*endpoint, call.params, why); code != codes::kOk) {
     return refuse(code, why);
@@ -214,7 +235,8 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
   }
   std::int64_t timestamp = 0;
   ParseInteger(call.params.at("timestamp"), 0, 1LL << 40, timestamp);
-  // Older requests are refused rather than risk applying one whose answer was forgotten.
+  // Dated too far either side of the server clock is refused: such a request could be replayed
+  // once its remembered answer was purged.
   if (std::llabs(call.now - timestamp) > rules_.rules().timestampWindowSeconds) {
     return refuse(codes::kStaleRequest, "timestamp outside the accepted window");
   }

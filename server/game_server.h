@@ -50,6 +50,10 @@ class GameServer {
   // answered once it is stored; the request must stay valid until `reply` is given.
   void Handle(const HttpRequest& request, const std::string& path, HttpReply reply);
 
+  // Draws every call's numbers from `seed` rather than from entropy, so a seeded run repeats.
+  // Call before serving.
+  void SeedDraws(std::uint64_t seed);
+
   // Withdrawals are paid through `payouts`; without one, cash-out is refused. The provider
   // must be stopped before this server goes.
   void SetPayouts(PayoutProvider* payouts);
@@ -96,6 +100,8 @@ class GameServer {
   // Issues a token for the player and fills the login answer.
   void IssueLogin(Call& call);
   void NoteVerified(Call& call);
+  // The generator a call draws from: the thread's own, or one made from the seed.
+  std::mt19937_64* DrawsFor(Call& call);
 
 
  public:
@@ -159,6 +165,9 @@ class GameServer {
   std::unique_ptr<WechatAuth> wechat_;
   Metrics& metrics_;
   Clock clock_;
+  std::optional<std::uint64_t> drawSeed_;
+  std::mutex drawMutex_;
+  std::unordered_map<std::string, std::uint64_t> drawCounts_;  // calls per path
   static constexpr std::size_t kStripes = 512;
   // Held while one of the player's requests is checked and applied.
   std::array<std::mutex, kStripes> playerLocks_;

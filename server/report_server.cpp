@@ -69,6 +69,16 @@ ReportServer::ReportServer(Store& store, ServerKeys keys, Metrics& metrics, Cloc
     : store_(store), keys_(std::move(keys)), metrics_(metrics), clock_(std::move(clock)),
       window_(timestampWindowSeconds) {}
 
+std::map<std::string, std::set<std::string>> ReportServer::PathParameters() {
+  std::map<std::string, std::set<std::string>> table;
+  for (const auto& [path, route] : Paths()) {
+    auto& keys = table[path];
+    keys.insert(route.required.begin(), route.required.end());
+    keys.insert(route.optional.begin(), route.optional.end());
+  }
+  return table;
+}
+
 HttpResponse ReportServer::Handle(const HttpRequest& request, const std::string& path) {
   const double started = SteadySeconds();
   HttpResponse response;

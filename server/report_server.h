@@ -4,6 +4,8 @@
 // report answers "status" "0" with a code and stores nothing.
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
 #include "server/game_server.h"
@@ -20,6 +22,9 @@ class ReportServer {
 
   // `path` without the report prefix, e.g. "api/ad_worth".
   HttpResponse Handle(const HttpRequest& request, const std::string& path);
+
+  // Each path's own parameters, required and optional (the protocol page lists the same).
+  static std::map<std::string, std::set<std::string>> PathParameters();
 
  private:
   Store& store_;

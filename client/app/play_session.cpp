@@ -1,6 +1,7 @@
 // PlaySession: server addresses, engine, scenes, bot, and the final agreement check.
 #include "client/app/play_session.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
 #include "engine/http/http_client.h"
+#include "engine/platform/sdk_worker.h"
 #include "engine/ui/text.h"
 
 namespace {
@@ -64,15 +66,56 @@ bool RequestsOut() {
   return net != nullptr && !net->requests().empty();
 }
 
+// How the run's game clock meets the network.
+enum class Pace {
+  // A frame with HTTP in flight yields the processor briefly, so the loopback server gets to
+  // answer without the run burning virtual time in a tight spin; answers land in whatever
+  // frame they arrive.
+  Free,
+  // The clock stands still until every answer on the wire has arrived and every simulated
+  // SDK callback due has run, so how fast the server or the machine answered never changes
+  // what happens: a seeded run against the in-process server repeats exactly.
+  Lockstep,
+};
+
+// A seeded run's wall clock: the whole second the run started at, plus the game's virtual time.
+// The client's timestamps and the in-process server read it, so no second boundary of the
+// machine's clock (two like requests in one second are one request) decides anything.
+struct RunClock {
+  int64_t base = 0;
+  std::atomic<double> elapsed{0.0};  // the game's virtual time
+  std::atomic<double> skipped{0.0};  // seconds the run jumped ahead without playing them
+  double Seconds() const { return static_cast<double>(base) + elapsed.load() + skipped.load(); }
+  int64_t UnixSeconds() const { return static_cast<int64_t>(Seconds()); }
+  std::chrono::system_clock::time_point Now() const {
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(Seconds())));
+  }
+};
+
+RunClock& TheRunClock() {
+  static RunClock clock;
+  return clock;
+}
+
 // Steps frames until `done` holds or `virtualSeconds` of game time passed. A frame with a
 // request out yields the processor, so the server gets to answer without the run burning
 // virtual time in a tight spin.
-bool StepUntil(engine::Engine& engine, const std::function<bool()>& done, double virtualSeconds, int64_t* frames) {
+bool StepUntil(engine::Engine& engine, Pace pace, const std::function<bool()>& done, double virtualSeconds,
+               int64_t* frames) {
   const double until = engine::Time::unscaledTimeAsDouble() + virtualSeconds;
+  engine::HttpClient& http = engine::HttpClient::Instance();
   while (!done()) {
     if (engine::Time::unscaledTimeAsDouble() > until) return false;
+    if (pace == Pace::Lockstep) {
+      // The transfer's own time-out bounds this wait.
+      while (http.InFlight() > 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+      engine::SdkWorker::Flush();
+    }
+    // Retries wait out a real outage at this pace; a lockstep run's outcome does not hang on it.
     if (RequestsOut()) std::this_thread::sleep_for(std::chrono::duration<double>(kFrame / kNetworkPace));
     engine.Step(kFrame);
+    if (pace == Pace::Lockstep) TheRunClock().elapsed = engine::Time::unscaledTimeAsDouble();
     ++*frames;
   }
   return true;
@@ -117,14 +160,14 @@ std::string DescribeSplash(const HeadlessBot& bot) {
 
 // The guest's way in: a login without a stored authorization makes a guest and stores the
 // guest's authorization, with which the splash then logs in automatically.
-bool GuestLogin(engine::Engine& engine, PlayResult* result) {
+bool GuestLogin(engine::Engine& engine, Pace pace, PlayResult* result) {
   bool answered = false;
   bool ok = false;
   ApiManager::Login([&](std::shared_ptr<LoginBean> login) {
     answered = true;
     ok = login != nullptr;
   });
-  if (!StepUntil(engine, [&]() { return answered; }, 60.0, &result->frames) || !ok) {
+  if (!StepUntil(engine, pace, [&]() { return answered; }, 60.0, &result->frames) || !ok) {
     result->error = "the game server refused the guest login";
     return false;
   }
@@ -132,8 +175,9 @@ bool GuestLogin(engine::Engine& engine, PlayResult* result) {
 }
 
 PlayResult Finish(PlayResult& result, std::unique_ptr<LocalServer>& local, bool ownsDataDir, const std::string& dataDir,
-                  std::chrono::steady_clock::time_point wallStart) {
+                  std::chrono::steady_clock::time_point wallStart, bool repeatable) {
   engine::HttpClient::Instance().CancelAll();
+  if (repeatable) TimeUtils::SetClock(nullptr);
   local.reset();
   if (ownsDataDir) {
     std::error_code ec;
@@ -160,16 +204,27 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   const bool ownsDataDir = options.dataDir.empty() && std::getenv("LUNAVEO_DATA") == nullptr;
 
   std::unique_ptr<LocalServer> local;
+  // Only a run that owns its server can put both sides on one clock.
+  const bool repeatable = options.seed.has_value() && options.gameServer.empty();
+  if (repeatable) {
+    TheRunClock().base = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch()).count();
+    TheRunClock().elapsed = 0.0;
+    TheRunClock().skipped = 0.0;
+    TimeUtils::SetClock([] { return TheRunClock().Now(); });
+  }
   wire::DeploymentSettings settings = wire::DeploymentSettings::FromProcessEnvironment();
   if (!options.gameServer.empty()) {
     settings.gameServerBaseUrl = options.gameServer;
     settings.reportServerBaseUrl = options.reportServer.empty() ? options.gameServer + "report/" : options.reportServer;
   } else {
     std::string error;
-    local = options.startServer({(std::filesystem::path(dataDir) / "server").string(), options.seed, options.lives},
-                                &error);
+    LocalServerRequest request{(std::filesystem::path(dataDir) / "server").string(), options.seed, options.lives, {}};
+    if (repeatable) request.clock = [] { return TheRunClock().UnixSeconds(); };
+    local = options.startServer(request, &error);
     if (!local) {
       result.error = "the embedded server did not start: " + error;
+      if (repeatable) TimeUtils::SetClock(nullptr);
       if (ownsDataDir) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
@@ -185,6 +240,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
 
   engine::Engine engine(engine::ClockKind::Virtual);
   if (options.seed) engine::Random::Seed(*options.seed);
+  const Pace pace = repeatable ? Pace::Lockstep : Pace::Free;
   LunaveoApp::Initialise(dataDir);
 
   engine::GameObject* botObject = engine::GameObject::Create("HeadlessBot");
@@ -193,11 +249,11 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   bot->seed = options.seed.value_or(std::random_device{}());
   engine::Ref<HeadlessBot> botRef(bot);
 
-  if (options.guest && !GuestLogin(engine, &result)) return Finish(result, local, ownsDataDir, dataDir, wallStart);
+  if (options.guest && !GuestLogin(engine, pace, &result)) return Finish(result, local, ownsDataDir, dataDir, wallStart, repeatable);
   bot->BeginStartup();
   engine::SceneManager::LoadScene(SplashScene::kName);
   const bool started = StepUntil(
-      engine, [&]() { return GameController::Instance() != nullptr; }, options.maxStartupSeconds, &result.frames);
+      engine, pace, [&]() { return GameController::Instance() != nullptr; }, options.maxStartupSeconds, &result.frames);
   if (!started) result.error = "start-up did not reach the game scene (" + DescribeSplash(*bot) + ")";
 
   int32_t played = 0;
@@ -206,7 +262,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     const int32_t level = LocalPlayer::GetLevel();
     bot->BeginLevel();
     const bool finished = StepUntil(
-        engine, [&]() { return !botRef || botRef->levelDone(); }, options.maxLevelSeconds, &result.frames);
+        engine, pace, [&]() { return !botRef || botRef->levelDone(); }, options.maxLevelSeconds, &result.frames);
     if (!finished || !botRef) {
       result.error = "level " + std::to_string(level) + " did not finish within " +
                      std::to_string(static_cast<int>(options.maxLevelSeconds)) + " s of play (" +
@@ -225,7 +281,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     // The level-complete panel's OK: the next level is a fresh load of the game scene.
     if (played < options.levels) {
       bot->NextLevel();
-      StepUntil(engine, [&]() { return GameController::Instance() != nullptr && !bot->leaving(); }, 30.0,
+      StepUntil(engine, pace, [&]() { return GameController::Instance() != nullptr && !bot->leaving(); }, 30.0,
                 &result.frames);
     }
   }
@@ -240,8 +296,13 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     // A login's signed fields change only with the wall-clock second, and the server answers
     // a request it has seen with its first answer; the splash's automatic login may have
     // gone out this very second, so the closing one waits for the next.
-    const int64_t second = TimeUtils::GetTimeStamp();
-    while (TimeUtils::GetTimeStamp() == second) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (repeatable) {
+      // The run's own clock stands still between frames: it jumps the second instead.
+      TheRunClock().skipped = TheRunClock().skipped.load() + 1.0;
+    } else {
+      const int64_t second = TimeUtils::GetTimeStamp();
+      while (TimeUtils::GetTimeStamp() == second) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     bool answered = false;
     ApiManager::Login([&](std::shared_ptr<LoginBean> login) {
       answered = true;
@@ -249,7 +310,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
       result.serverBalance = login->balance ? login->balance->chips : -1;
       result.serverLevel = login->game ? login->game->level : -1;
     });
-    if (!StepUntil(engine, [&]() { return answered; }, 60.0, &result.frames) || result.serverBalance < 0) {
+    if (!StepUntil(engine, pace, [&]() { return answered; }, 60.0, &result.frames) || result.serverBalance < 0) {
       result.error = "the game server did not answer the closing login";
     } else if (result.serverBalance != result.mirrorBalance || result.serverLevel != result.mirrorLevel) {
       result.error = "the game server and the client's mirror disagree";
@@ -261,10 +322,10 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   result.levelClearPackets = bot->levelClearPackets();
   if (local) {
     // Reports are fire-and-forget: let the last ones land before counting what was stored.
-    StepUntil(engine, []() { return engine::HttpClient::Instance().Pending() == 0; }, 30.0, &result.frames);
+    StepUntil(engine, pace, []() { return engine::HttpClient::Instance().Pending() == 0; }, 30.0, &result.frames);
     result.adShowReports = local->CountReports("ad_show");
     result.adWorthReports = local->CountReports("ad_worth");
   }
 
-  return Finish(result, local, ownsDataDir, dataDir, wallStart);
+  return Finish(result, local, ownsDataDir, dataDir, wallStart, repeatable);
 }

@@ -31,6 +31,9 @@ struct LocalServerRequest {
   std::string dataDir;           // the server's own folder, inside the run's data folder
   std::optional<uint64_t> seed;  // the run's seed, so the server's draws repeat with it
   int32_t maxLives = 0;          // refilled lives of a full bar; 0: the server's own rule
+  // Unix seconds on the run's clock (a seeded run's follows the game's virtual time, for client
+  // and server alike); empty: the system clock. Callable from any thread.
+  std::function<int64_t()> clock{};
 };
 
 // Starts a local server, or answers null with the reason in *error.

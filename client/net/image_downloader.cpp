@@ -12,9 +12,11 @@
 #include "engine/ui/rect_transform.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -32,6 +34,40 @@ std::map<std::string, std::weak_ptr<const engine::DecodedImage>>& TextureIndex()
 }
 
 constexpr int kDownloadTimeoutSeconds = 15;
+
+// Cache writes run on background threads and may still be under way when the download's
+// listeners have long been served. Switching the cache folder waits for them, so none lands in
+// a folder the downloader has let go of (and which its owner may be removing). A ticket is held
+// by each write's job and let go when the job is done or dropped unrun.
+class CacheWrites {
+ public:
+  class Ticket {
+   public:
+    Ticket() {
+      std::lock_guard lock(Get().mutex_);
+      ++Get().running_;
+    }
+    ~Ticket() {
+      std::lock_guard lock(Get().mutex_);
+      if (--Get().running_ == 0) Get().idle_.notify_all();
+    }
+    Ticket(const Ticket&) = delete;
+    Ticket& operator=(const Ticket&) = delete;
+  };
+  static void WaitUntilIdle() {
+    std::unique_lock lock(Get().mutex_);
+    Get().idle_.wait(lock, [] { return Get().running_ == 0; });
+  }
+
+ private:
+  static CacheWrites& Get() {
+    static CacheWrites writes;
+    return writes;
+  }
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  int running_ = 0;
+};
 
 engine::SpriteRef MakeSprite(const std::string& key, const engine::DecodedImage& texture) {
   auto sprite = std::make_shared<engine::Sprite>();
@@ -141,7 +177,10 @@ std::shared_ptr<const engine::DecodedImage> ImageDownloader::Texture(const std::
   return it == TextureIndex().end() ? nullptr : it->second.lock();
 }
 
-void ImageDownloader::SetCacheDirectory(std::string directory) { sCacheDirectory = std::move(directory); }
+void ImageDownloader::SetCacheDirectory(std::string directory) {
+  CacheWrites::WaitUntilIdle();
+  sCacheDirectory = std::move(directory);
+}
 
 std::string ImageDownloader::CacheDirectory() {
   if (!sCacheDirectory.empty()) return sCacheDirectory;
@@ -235,7 +274,8 @@ void ImageDownloader::FromNetwork(const std::string& url, const std::string& key
         }
         engine::SpriteRef sprite = live->Store(key, std::move(texture));
         auto bytes = std::make_shared<std::string>(std::move(response.body));
-        Networking::RunAsync([bytes, path] { WriteWhole(path, *bytes); }, nullptr);
+        auto ticket = std::make_shared<CacheWrites::Ticket>();
+        Networking::RunAsync([bytes, path, ticket] { WriteWhole(path, *bytes); }, nullptr);
         live->DispatchCompleted(key, sprite);
       });
 }

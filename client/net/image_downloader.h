@@ -82,7 +82,8 @@ class ImageDownloader : public engine::Behaviour<ImageDownloader> {
   static std::string Key(const std::string& url);
   // Pixels behind a sprite this downloader made (for the renderer); null when released.
   static std::shared_ptr<const engine::DecodedImage> Texture(const std::string& key);
-  // Folder of the disk cache; defaults to "image_cache" in the data folder.
+  // Folder of the disk cache; defaults to "image_cache" in the data folder. Waits for cache
+  // writes still under way, so once it returns nothing more is written to the old folder.
   static void SetCacheDirectory(std::string directory);
   static std::string CacheDirectory();
   static std::string CachePath(const std::string& url);

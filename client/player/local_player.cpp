@@ -193,9 +193,11 @@ void LocalPlayer::AddReward(const RewardConfig* config) {
     s.score->UpdateTime();
   } else if (config->Is(RewardType::Money)) {
     if (!s.balance) return;
+    const int64_t before = s.balance->chips;
     s.balance->chips += amount;
     s.balance->UpdateTime();
-    s.moneyAdded += amount;
+    // What the balance really gained, not what was meant: a credit that went nowhere counts 0.
+    s.moneyAdded += s.balance->chips - before;
   }
 }
 

@@ -224,7 +224,9 @@ UIBase* UIManager::Open(const std::string& field, bool ani, const std::any& data
   onPanelRequested.Invoke(field, data);
   UIBase* panel = GetPanel(field);
   if (panel == nullptr) {
-    engine::Log::Warning("ui: {} requested, but the scene has no such panel", field);
+    // Scenes that leave a panel out (the headless game scene has no level-end or guide panel
+    // yet) ask for it on every level: a routine line, not a fault for the player to read.
+    engine::Log::Debug("ui: {} requested, but the scene has no such panel", field);
     return nullptr;
   }
   ShowPanel(panel, ani, data, SingleMode::SingleTop);

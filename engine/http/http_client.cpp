@@ -62,6 +62,7 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
   std::vector<Id> cancels;
   bool cancelAll = false;
   std::unordered_map<Id, std::shared_ptr<std::atomic<bool>>> flags;  // not yet delivered
+  std::unordered_set<Id> answered;  // of those, the ones whose completion was posted
 
   // Worker-only state.
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> running;
@@ -79,6 +80,7 @@ void HttpClient::Impl::Start(std::unique_ptr<Transfer> t) {
   if (easy == nullptr) {
     HttpResponse r;
     r.networkError = true;
+    r.fault = HttpFault::Other;
     r.error = "curl_easy_init failed";
     Deliver(*t, std::move(r), nullptr);
     return;
@@ -135,6 +137,12 @@ void HttpClient::Impl::Finish(CURL* easy, CURLcode code) {
   if (code != CURLE_OK) {
     r.networkError = true;
     r.error = t->error[0] != '\0' ? t->error : curl_easy_strerror(code);
+    switch (code) {
+      case CURLE_COULDNT_CONNECT: r.fault = HttpFault::Refused; break;
+      case CURLE_OPERATION_TIMEDOUT: r.fault = HttpFault::TimedOut; break;
+      case CURLE_COULDNT_RESOLVE_HOST: r.fault = HttpFault::HostNotFound; break;
+      default: r.fault = HttpFault::Other; break;
+    }
   }
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
   r.body = std::move(t->body);
@@ -161,10 +169,15 @@ void HttpClient::Impl::Deliver(Transfer& t, HttpResponse r, std::shared_ptr<Deco
       if (auto live = impl.lock()) {
         std::lock_guard lock(live->mutex);
         live->flags.erase(id);
+        live->answered.erase(id);
       }
     }
   };
   auto books = std::make_shared<Books>(weak_from_this(), t.id);
+  {
+    std::lock_guard lock(mutex);
+    if (flags.count(t.id)) answered.insert(t.id);
+  }
   poster([books, flag = t.cancelled, done = std::move(t.done), imageDone = std::move(t.imageDone),
           r = std::move(r), image = std::move(image)]() mutable {
     if (flag->exchange(true)) return;
@@ -281,6 +294,7 @@ void HttpClient::Cancel(Id id) {
       it->second->store(true);
       impl_->flags.erase(it);
     }
+    impl_->answered.erase(id);
     impl_->cancels.push_back(id);
   }
   impl_->Wake();
@@ -291,6 +305,7 @@ void HttpClient::CancelAll() {
     std::lock_guard lock(impl_->mutex);
     for (auto& [id, flag] : impl_->flags) flag->store(true);
     impl_->flags.clear();
+    impl_->answered.clear();
     impl_->cancelAll = true;
   }
   impl_->Wake();
@@ -299,6 +314,11 @@ void HttpClient::CancelAll() {
 std::size_t HttpClient::Pending() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->flags.size();
+}
+
+std::size_t HttpClient::InFlight() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->flags.size() - impl_->answered.size();
 }
 
 std::string HttpClient::Escape(std::string_view text) {

@@ -53,6 +53,10 @@ class HttpClient {
 
   // Transfers handed in and neither delivered nor cancelled yet.
   std::size_t Pending() const;
+  // Of those, the ones still on the wire: their completion is not yet waiting in the queue.
+  // A run on the virtual clock holds the clock while this is non-zero, so network timing never
+  // changes what happens in the game.
+  std::size_t InFlight() const;
 
   // Percent-encoding of the UTF-8 bytes: letters, digits and "-._~" stay, everything else
   // (space included) becomes %XX with upper-case hex. Never produces "+".

@@ -26,8 +26,12 @@ struct HttpRequest {
   std::size_t maxBodyBytes = 0;
 };
 
+// Why no HTTP answer arrived, for messages that tell a person what to fix.
+enum class HttpFault { None, Refused, TimedOut, HostNotFound, Other };
+
 struct HttpResponse {
   bool networkError = false;  // no HTTP answer at all (refused, timed out, aborted)
+  HttpFault fault = HttpFault::None;  // the kind of failure when networkError
   std::string error;          // transport error text when networkError
   long status = 0;            // HTTP status code, 0 when none arrived
   std::string body;           // raw bytes of the body

@@ -115,8 +115,9 @@ void AdMediationSdk::SetNetworkLogDebug(bool on) {
 
 void AdMediationSdk::Init(const std::string& appId, const std::string& appKey) {
   std::lock_guard lock(mutex_);
-  // The key is a secret: only whether one came is logged.
-  if (appId.empty() || appKey.empty()) Log::Warning("ad SDK started without an app id or key");
+  // The key is a secret: only whether one came is logged. The stand-in serves without one, as
+  // every development run does, so its absence is a routine line rather than a warning.
+  if (appId.empty() || appKey.empty()) Log::Debug("ad SDK started without an app id or key");
   initialised_ = true;
   if (debugLog_) Log::Info("ad SDK started for app {}", appId);
 }

@@ -9,13 +9,43 @@
 
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace engine {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver is loaded with the context and unloaded when the video subsystem quits, before
+// the leak check at exit; its exit-time allocations would then be reported against an unknown
+// module that no suppression can name. Keeping every library that is loaded now mapped lets the
+// sanitizer name it.
+void KeepLoadedLibrariesForTheLeakCheck() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+#else
+void KeepLoadedLibrariesForTheLeakCheck() {}
+#endif
+
+}  // namespace
 
 struct GameWindow::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool mouseDown = false;
   ~Impl() {
+    // By now every library the driver needs has been loaded.
+    KeepLoadedLibrariesForTheLeakCheck();
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

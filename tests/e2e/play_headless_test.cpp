@@ -42,6 +42,30 @@ std::filesystem::path FreshFolder() {
   return dir;
 }
 
+// Rows of one query on the embedded server's database, each as its columns' texts.
+std::vector<std::vector<std::string>> Query(const std::filesystem::path& db, const char* sql) {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3* handle = nullptr;
+  if (sqlite3_open_v2(db.string().c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(handle);
+    return rows;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const auto* text = sqlite3_column_text(statement, i);
+        row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(handle);
+  return rows;
+}
+
 TEST(PlayHeadless, ThreeLevelsAgainstTheEmbeddedServerEndWithServerAndMirrorEqual) {
   const auto data = FreshFolder();
   const CommandRun run = RunLunaveo("play --headless --levels 3 --seed 11 --data " + data.string());
@@ -71,6 +95,19 @@ TEST(PlayHeadless, ThreeLevelsAgainstTheEmbeddedServerEndWithServerAndMirrorEqua
   EXPECT_EQ(std::stoi(mirror[2]), levels[2] + 1) << "the server advanced past the third level";
   EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
 
+  // What the client credited itself for its cuts, against what the server paid for them: the
+  // mirror alone would agree with the server even if the client credited nothing.
+  std::smatch credited;
+  ASSERT_TRUE(std::regex_search(run.output, credited, std::regex(R"(client payments: cuts (-?\d+), videos (-?\d+))")))
+      << run.output;
+  // The server's ledger rows for red packets cut (those that paid more than nothing).
+  const auto paid = Query(data / "server" / "lunaveo-server.db",
+                          "SELECT COALESCE(SUM(amount), 0), COUNT(*) FROM ledger "
+                          "WHERE reason IN ('cut_rp_normal', 'cut_rp_large') AND amount > 0");
+  ASSERT_EQ(paid.size(), 1u);
+  EXPECT_EQ(std::stoll(credited[1]), std::stoll(paid[0][0]));
+  EXPECT_GT(std::stoll(paid[0][1]), 0) << "no red packet was cut in three levels:\n" << run.output;
+
   std::filesystem::remove_all(data);
 }
 
@@ -95,28 +132,41 @@ TEST(PlayHeadless, WithOneLifeTheBotEarnsLivesThroughTheLifeVideoAndItsReportsAr
   std::filesystem::remove_all(data);
 }
 
-// Rows of one query on the embedded server's database, each as its columns' texts.
-std::vector<std::vector<std::string>> Query(const std::filesystem::path& db, const char* sql) {
-  std::vector<std::vector<std::string>> rows;
-  sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(db.string().c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(handle);
-    return rows;
+// A mistake on the command line is named, with its reason, before anything is played.
+TEST(PlayHeadless, CommandLineMistakesAreNamedWithTheirReason) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"play --headless --levels 0", "--levels: 0 is not from 1 to 100000"},
+      {"play --headless --levels abc", "--levels: \"abc\" is not a whole number"},
+      {"play --headless --seed x7", "--seed: \"x7\" is not a whole number"},
+      {"play --headless --bogus", "--bogus"},
+      {"play --headless --server localhost:1/", "game server localhost:1/ (--server): not an http:// or https://"},
+      {"play --headless --server http://127.0.0.1:1", "must end in \"/\""},
+      {"play --headless --server http://127.0.0.1:1/", "game server http://127.0.0.1:1/ (--server): connection refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const CommandRun run = RunLunaveo(c.args);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("level 1 "), std::string::npos) << "nothing is played:\n" << run.output;
   }
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      std::vector<std::string> row;
-      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-        const auto* text = sqlite3_column_text(statement, i);
-        row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-      }
-      rows.push_back(std::move(row));
-    }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(handle);
-  return rows;
+}
+
+// A seed repeats the whole run, the in-process server's level draws included.
+TEST(PlayHeadless, TheSameSeedPrintsTheSameLines) {
+  const CommandRun first = RunLunaveo("play --headless --levels 3 --seed 7");
+  const CommandRun second = RunLunaveo("play --headless --levels 3 --seed 7");
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_NE(first.output.find("level 3 "), std::string::npos) << first.output;
+  EXPECT_EQ(first.output, second.output);
+  // Every line is the game's own: no log line a player would read as a fault.
+  EXPECT_EQ(first.output.find("warning"), std::string::npos) << first.output;
+  EXPECT_EQ(first.output.find("error"), std::string::npos) << first.output;
 }
 
 std::map<std::string, int> ReportCounts(const std::filesystem::path& data) {

@@ -256,7 +256,13 @@ TEST_F(VerificationTest, AdRewardsNeedTheMatchingPointOnceASeedIsGiven) {
   ASSERT_TRUE(login && login->data);
   EXPECT_EQ(std::to_string(login->data->verification_check), seed);
 
+  // The right X with a wrong Y is refused as well: both coordinates are checked.
   params["verification_x"] = std::to_string(point.X());
+  params["verification_y"] = std::to_string(point.Y() + 1);
+  now += 1;
+  EXPECT_EQ(client->Call("api/packet/normal", params).code(), 1202);
+  params["verification_y"] = std::to_string(point.Y());
+  now += 1;
   auto solved = client->Call("api/packet/normal", params).As<LifeBalance>();
   ASSERT_TRUE(solved && solved->code == 0);
   EXPECT_GT(solved->data->balance->chips, chips);
@@ -265,10 +271,10 @@ TEST_F(VerificationTest, AdRewardsNeedTheMatchingPointOnceASeedIsGiven) {
 
 class ReportServerTest : public ServerTest {
  protected:
-  // The form the client would send.
-  std::string SignedReport(wire::ParamMap params, bool tamper = false) {
+  // The form the client would send, dated `dateOffset` seconds from the server's clock.
+  std::string SignedReport(wire::ParamMap params, bool tamper = false, std::int64_t dateOffset = 0) {
     const auto& settings = TestClient::settings();
-    wire::RequestSigner::AddReportCommonParams(params, "com.lunaveo.game", now.load(), 100,
+    wire::RequestSigner::AddReportCommonParams(params, "com.lunaveo.game", now.load() + dateOffset, 100,
                                                wire::RequestSigner::RandomNonce());
     wire::RequestSigner::ReportSignature(params, settings.attributionAppKey, settings.attributionSecretKey);
     if (tamper) params["revenue"] = "9.99";
@@ -279,8 +285,8 @@ class ReportServerTest : public ServerTest {
     auto result = http.Post(("/report/" + path).c_str(), body, "application/x-www-form-urlencoded");
     return result ? Reply{result->status, result->body} : Reply{};
   }
-  Reply Report(const std::string& path, wire::ParamMap params, bool tamper = false) {
-    return Post(path, SignedReport(std::move(params), tamper));
+  Reply Report(const std::string& path, wire::ParamMap params, bool tamper = false, std::int64_t dateOffset = 0) {
+    return Post(path, SignedReport(std::move(params), tamper, dateOffset));
   }
   static std::string Status(const Reply& reply) {
     auto json = nlohmann::json::parse(reply.body, nullptr, false);
@@ -329,6 +335,9 @@ TEST_F(ReportServerTest, BadReportsAreRefusedAndNotStored) {
   EXPECT_EQ(Status(Report("api/ad_show", {{"af_id", "a"}, {"content", "***"}})), "0");
   EXPECT_EQ(Status(Report("api/ab_test_tag", {{"af_id", "a"}, {"test_no", "1"}, {"test_name", "x"},
                                               {"test_group", "A"}, {"test_group_name", "y_A"}})), "0");
+  // Dated more than a day from the server's clock, ahead or behind.
+  EXPECT_EQ(Status(Report("api/ad_click", click, false, 86401)), "0");
+  EXPECT_EQ(Status(Report("api/ad_click", click, false, -86401)), "0");
   EXPECT_EQ(db().CountReports("ad_click"), 0);
   EXPECT_EQ(db().CountReports("ad_show"), 0);
   EXPECT_EQ(db().CountReports("ab_test"), 0);

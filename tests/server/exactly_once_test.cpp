@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -31,12 +32,17 @@ class ExactlyOnceTest : public ServerTest {
   }
 
   // Sends every request at once, each over a connection of its own; the answers in order.
+  // The threads are released together once every connection is open, so the requests reach
+  // the server at the same moment rather than one after another as the threads start.
   std::vector<Reply> SendAtOnce(const std::string& path, const std::string& udid, const std::vector<Signed>& requests) {
     std::vector<Reply> answers(requests.size());
+    std::latch ready(static_cast<std::ptrdiff_t>(requests.size()));
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < requests.size(); ++i) {
       threads.emplace_back([&, i] {
         TestClient client(server_->port(), udid, [this] { return now.load(); });
+        client.http().Get("/healthz");  // opens the kept-alive connection the request reuses
+        ready.arrive_and_wait();
         answers[i] = client.Send(path, requests[i].body, requests[i].headers);
       });
     }

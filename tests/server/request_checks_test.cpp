@@ -149,6 +149,34 @@ TEST_F(RequestChecksTest, BadRequestsAreRefusedWithTheirCodeAndStoreNothing) {
   EXPECT_EQ(client->Call(playPath, Report("1", R"({"1":{}})")).code(), 0);
 }
 
+// The window holds on both sides of the server's clock: a request dated ahead could otherwise
+// be replayed after its remembered answer was purged.
+TEST_F(RequestChecksTest, TimestampWindowHoldsOnBothSidesOfTheServerClock) {
+  struct Case {
+    std::int64_t offset;
+    int code;
+  };
+  const Case cases[] = {{-86401, 1003}, {86401, 1003}, {-86400, 0}, {86400, 0}, {7 * 86400, 1003}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("offset " + std::to_string(c.offset));
+    Snapshot before = Take();
+    Reply reply = client->Call("api/configs", {}, [&](wire::ParamMap& p) {
+      p["timestamp"] = std::to_string(now.load() + c.offset);
+      wire::RequestSigner::ServerSignature(client->authorization, p, TestClient::settings().authKey);
+    });
+    EXPECT_EQ(reply.code(), c.code);
+    EXPECT_EQ(Take(), before);
+  }
+  // A level report dated a day ahead pays nothing.
+  Snapshot before = Take();
+  EXPECT_EQ(client->Call("api/game/play", Report("1", R"({"1":{"1002":1}})"), [&](wire::ParamMap& p) {
+              p["timestamp"] = std::to_string(now.load() + 86401);
+              wire::RequestSigner::ServerSignature(client->authorization, p, TestClient::settings().authKey);
+            }).code(),
+            1003);
+  EXPECT_EQ(Take(), before);
+}
+
 TEST_F(RequestChecksTest, ExpiredTokenIsRefusedWith1100) {
   now += 31 * 86400;  // tokens live 30 days in the development rules
   Snapshot before = Take();

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <spdlog/spdlog.h>
+
 #include "server/embedded_server.h"
 #include "server/rules/rules_config.h"
 
@@ -28,8 +30,13 @@ class EmbeddedLocalServer final : public LocalServer {
 
 LocalServerStarter EmbeddedPlayServer() {
   return [](const LocalServerRequest& request, std::string* error) -> std::unique_ptr<LocalServer> {
+    // The in-process server's start-up lines, the development-key notice included, speak to
+    // whoever deploys a server; a player running the game needs only its errors.
+    spdlog::default_logger()->set_level(spdlog::level::err);
     server::EmbeddedServerOptions options;
     options.dataDir = request.dataDir;
+    options.seed = request.seed;
+    options.clock = request.clock;
     if (request.maxLives > 0) {
       // The development rules with a shorter bar of lives, written beside the server's data.
       // Every player then pays lives: the "B" group of "cost_life" would start levels free.

@@ -79,6 +79,9 @@ void GameSceneTest::SetUp() {
   wire::DeploymentSettings settings = wire::DeploymentSettings::Defaults();
   settings.gameServerBaseUrl = server_->baseUrl();
   settings.reportServerBaseUrl = server_->baseUrl() + "report/";
+  // The event log and anything else kept in the data folder goes with the store, not into the
+  // working folder.
+  settings.dataDir = store_.string();
   wire::DeploymentSettings::SetCurrent(settings);
   engine_ = std::make_unique<engine::Engine>(engine::ClockKind::Virtual);
   engine::LayerMask::SetLayerName(8, "Obstacle");

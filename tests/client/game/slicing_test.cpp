@@ -11,10 +11,12 @@
 #include "client/config/config_manager.h"
 #include "client/game/fixity_controller.h"
 #include "client/game/flyer_controller.h"
+#include "client/game/flyer_group_controller.h"
 #include "client/game/flyer_slash_item.h"
 #include "client/game/flyer_trigger.h"
 #include "client/game/game_controller.h"
 #include "client/game/slash_item.h"
+#include "client/net/wire/level_report.h"
 #include "client/player/local_player.h"
 #include "client/ui/audio_manager.h"
 #include "client/ui/gain_hint.h"
@@ -169,6 +171,39 @@ TEST_F(SlicingTest, FlyerNeedingThreeSwipesCountsDownThenCuts) {
   StrokeAt(car->transform()->position(), 0.0f);
   EXPECT_FALSE(ref) << "the third swipe cuts it";
   EXPECT_EQ(CountPieces(), 2);
+}
+
+// Like items of one group add up under their id; the group reports once, when its last
+// member is gone.
+TEST_F(SlicingTest, GroupCountsEachCutOfLikeItemsAndReportsTheSum) {
+  constexpr int32_t kAppleTrio = 2001;
+  engine::GameObject* group = Spawn(Hover(kAppleTrio, 0.0f, 0.6f, 2));
+  auto* controller = group->GetComponent<FlyerGroupController>();
+  ASSERT_NE(controller, nullptr);
+  engine::Ref<engine::GameObject> groupRef(group);
+  ASSERT_EQ(controller->flyers.size(), 3u);
+  std::vector<engine::Ref<engine::GameObject>> members;
+  for (const auto& member : controller->flyers) members.emplace_back(member.Get());
+
+  for (size_t i = 0; i < members.size(); ++i) {
+    ASSERT_TRUE(members[i]);
+    StrokeAt(members[i]->transform()->position(), 90.0f, 0.04f);
+    Step(0.35);
+    EXPECT_FALSE(members[i]) << "member " << i << " is cut";
+    for (size_t j = i + 1; j < members.size(); ++j) EXPECT_TRUE(members[j]) << "member " << j << " is not";
+    if (i + 1 == members.size()) break;  // the group is finished and gone with its last member
+    ASSERT_TRUE(groupRef);
+    EXPECT_EQ(wire::LevelReport::ToText({{2, controller->items}}),
+              "{\"2\":{\"1009\":" + std::to_string(i + 1) + "}}");
+    SettleNetwork();
+    EXPECT_TRUE(server_->reports().empty()) << "no report while a member flies";
+  }
+  EXPECT_FALSE(groupRef);
+  SettleNetwork();
+  const auto reports = server_->reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].position, 2);
+  EXPECT_NE(reports[0].cut.find("\"1009\":3"), std::string::npos) << reports[0].cut;
 }
 
 TEST_F(SlicingTest, OneStrokeAcrossTwoObjectsCutsBoth) {

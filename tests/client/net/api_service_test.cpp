@@ -2,6 +2,10 @@
 
 #include "client/config/constants.h"
 #include "tests/client/net/api_fixture.h"
+#include "tests/support/protocol_page.h"
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -59,12 +63,20 @@ TEST_F(ApiServiceTest, EveryReportIsSignedWithCommonParametersAndNoHeaders) {
        With(kAdKeys, {"type"})},
       {"show", [] { ApiService::ReportAdShow("人 & more"); }, "api/ad_show", {"af_id", "content"}},
   };
+  const auto page = tests_support::ProtocolPage::ReportEndpoints();
+  ASSERT_FALSE(page.empty()) << "no report-server endpoint table on the protocol page";
+  std::set<std::string> reported;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto rec = SendOne(c.call);
     EXPECT_EQ(rec.path, std::string("/") + c.path);
     EXPECT_EQ(rec.method, "POST");
     EXPECT_EQ(rec.ParamKeys(), With(c.own));
+    // The protocol page lists the same path with the same parameters in the same order.
+    const auto row = std::find_if(page.begin(), page.end(), [&](const auto& e) { return e.path == c.path; });
+    ASSERT_NE(row, page.end()) << c.path << " is reported but not on the page";
+    EXPECT_NE(std::find(row->forms.begin(), row->forms.end(), c.own), row->forms.end());
+    reported.insert(c.path);
     EXPECT_FALSE(rec.Header("authorization").has_value());
     EXPECT_EQ(rec.Param("app_key").value_or(""), kAppKey);
     EXPECT_EQ(rec.Param("signature").value_or(""), ExpectedReportSignature(rec.params));
@@ -74,6 +86,7 @@ TEST_F(ApiServiceTest, EveryReportIsSignedWithCommonParametersAndNoHeaders) {
     for (char ch : nonce) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch))) << nonce;
     EXPECT_EQ(rec.Param("af_id").value_or(""), Utils::GetUUID());
   }
+  for (const auto& row : page) EXPECT_TRUE(reported.count(row.path)) << row.path << " is on the page but never sent";
 }
 
 TEST_F(ApiServiceTest, ReportValuesFollowTheirRules) {

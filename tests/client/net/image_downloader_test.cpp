@@ -7,8 +7,10 @@
 
 #include <stb_image_write.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -53,6 +55,19 @@ class ImageDownloaderTest : public NetFixture {
     });
   }
 };
+
+// The cache write runs behind the delivery; a folder let go of right after the delivery (a
+// test's, removed at once) must not get it late.
+TEST_F(ImageDownloaderTest, ACacheFolderLetGoOfGetsNoLateWrite) {
+  server.SetReply("late.png", {200, Png(3, 3), "image/png"});
+  LoadInto(0, server.Url("late.png"));
+  ASSERT_TRUE(PumpUntil([&] { return deliveries.size() == 1; }));
+  ImageDownloader::SetCacheDirectory((dir.string() + "-next"));
+  fs::remove_all(dir);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // time for a straggling write
+  EXPECT_FALSE(fs::exists(dir)) << "a write outlived the switch of the cache folder";
+  EXPECT_FALSE(fs::exists(dir.string() + "-next"));
+}
 
 TEST_F(ImageDownloaderTest, ThreeWaitingLoadsShareOneDownloadAndAreServedInOrder) {
   server.SetReply("head.png", {200, Png(6, 4), "image/png"});

@@ -4,6 +4,11 @@
 #include "client/net/wire/request_signer.h"
 #include "client/net/wire/verification_point.h"
 #include "tests/client/net/api_fixture.h"
+#include "tests/support/protocol_page.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -274,6 +279,37 @@ TEST_F(SliceServiceTest, LoginWithoutStoredAuthorizationIsAGuestLoginWithoutHead
   rec = SendOne([] { SliceService::Login(kNoop); });
   EXPECT_EQ(rec.path, "/api/user/auto_login");
   EXPECT_EQ(rec.Header("authorization").value_or(""), kToken);
+}
+
+}  // namespace
+
+namespace {
+
+// What the client sends, path by path, is what the protocol page's endpoint table says: the
+// method, the own parameters in order (one of the path's forms) and the point on ad calls.
+TEST_F(SliceServiceTest, EveryCallMatchesTheProtocolPage) {
+  const auto page = tests_support::ProtocolPage::GameEndpoints();
+  ASSERT_FALSE(page.empty()) << "no game-server endpoint table on the protocol page";
+  std::map<std::string, const tests_support::PageEndpoint*> rows;
+  for (const auto& row : page) rows[row.path] = &row;
+  std::set<std::string> called;
+  for (const auto& c : Endpoints()) {
+    SCOPED_TRACE(c.name);
+    const auto rec = SendOne(c.call);
+    const std::string path = rec.path.empty() ? std::string() : rec.path.substr(1);
+    called.insert(path);
+    const auto it = rows.find(path);
+    ASSERT_NE(it, rows.end()) << path << " is called but not on the page";
+    EXPECT_EQ(rec.method, it->second->method);
+    Keys own = rec.ParamKeys();
+    own.resize(own.size() - kCommon.size() - 1);  // the common parameters and the signature follow
+    const auto& forms = it->second->forms;
+    EXPECT_NE(std::find(forms.begin(), forms.end(), own), forms.end()) << ::testing::PrintToString(own);
+    if (c.ad) {
+      EXPECT_TRUE(it->second->point) << "an ad call carries the point while one is demanded";
+    }
+  }
+  for (const auto& row : page) EXPECT_TRUE(called.count(row.path)) << row.path << " is on the page but never called";
 }
 
 }  // namespace

@@ -234,13 +234,17 @@ TEST_F(UIManagerTest, PanelOperationsAreObservableAndMissingPanelsOpenNothing) {
     asked.push_back(field);
     if (auto* v = std::any_cast<std::vector<RewardConfig>>(&data)) completedData = *v;
   });
+  // A missing panel is a routine line, seen with the debug switch on.
+  const engine::LogLevel level = engine::Log::level();
+  engine::Log::SetLevel(engine::LogLevel::Debug);
   engine::LogCapture log;
   manager->ShowCompleted(RewardConfig(RewardType::Money, 12), RewardConfig(RewardType::Chips, 300));
   manager->ShowGuide(glm::vec3(1, 2, 3));
+  engine::Log::SetLevel(level);
   EXPECT_EQ(asked, (std::vector<std::string>{"completedPanel", "guidePanel"}));
   ASSERT_EQ(completedData.size(), 2u);
   EXPECT_FLOAT_EQ(completedData[1].rewardAmount, 300);
-  EXPECT_TRUE(log.Contains("completedPanel"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Debug, "completedPanel"));
   EXPECT_TRUE(manager->mPages.empty());
 
   // With a panel attached the same operation opens it, without animation.

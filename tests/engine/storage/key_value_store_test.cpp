@@ -13,28 +13,12 @@
 #include <random>
 #include <string>
 
+#include "tests/engine/storage/store_folder.h"
+
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder per test, removed afterwards.
-class StoreFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device rd;
-    folder_ = fs::temp_directory_path() /
-              ("lunaveo-kv-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  fs::path file() const { return folder_ / KeyValueStore::kFileName; }
-
-  fs::path folder_;
-};
 
 using KeyValueStoreTest = StoreFolder;
 

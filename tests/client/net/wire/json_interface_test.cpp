@@ -72,6 +72,7 @@ TEST(JsonInterfaceTest, ReadsLoginAnswerWithNestedRecords) {
 }
 
 struct LenientCase {
+  const char* name;
   const char* json;
   int32_t i;
   int64_t l;
@@ -99,21 +100,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LenientReadingTest,
     ::testing::Values(
         // Text that parses is taken as the number; text that does not is 0.
-        LenientCase{R"({"i":"12","l":"-7","f":"0.5","d":"2.25","b":"True","s":"x"})", 12, -7, 0.5f, 2.25, true, "x"},
-        LenientCase{R"({"i":"abc","l":"1.5","f":"x","d":"","b":"yes"})", 0, 0, 0, 0, false, "unset"},
-        LenientCase{R"({"i":" 42 ","l":"+9","f":"1e2","d":"-3"})", 42, 9, 100, -3, false, "unset"},
+        LenientCase{"parseable_texts", R"({"i":"12","l":"-7","f":"0.5","d":"2.25","b":"True","s":"x"})", 12, -7, 0.5f, 2.25, true, "x"},
+        LenientCase{"unparseable_texts_are_zero", R"({"i":"abc","l":"1.5","f":"x","d":"","b":"yes"})", 0, 0, 0, 0, false, "unset"},
+        LenientCase{"blanks_signs_and_exponents", R"({"i":" 42 ","l":"+9","f":"1e2","d":"-3"})", 42, 9, 100, -3, false, "unset"},
         // Text out of range for the member is 0, not a wrapped value.
-        LenientCase{R"({"i":"4294967296","l":"99999999999999999999"})", 0, 0, -1, -1, false, "unset"},
+        LenientCase{"texts_out_of_range_are_zero", R"({"i":"4294967296","l":"99999999999999999999"})", 0, 0, -1, -1, false, "unset"},
         // Integers are accepted by every number member and by text.
-        LenientCase{R"({"i":3,"l":8589934592,"f":4,"d":5,"s":6})", 3, 8589934592LL, 4, 5, false, "6"},
+        LenientCase{"integers_everywhere", R"({"i":3,"l":8589934592,"f":4,"d":5,"s":6})", 3, 8589934592LL, 4, 5, false, "6"},
         // Reals by float, double and text; booleans by text.
-        LenientCase{R"({"f":1.25,"d":0.1,"s":2.5})", -1, -1, 1.25f, 0.1, false, "2.5"},
-        LenientCase{R"({"s":true,"b":true})", -1, -1, -1, -1, true, "true"},
+        LenientCase{"reals_by_float_double_and_text", R"({"f":1.25,"d":0.1,"s":2.5})", -1, -1, 1.25f, 0.1, false, "2.5"},
+        LenientCase{"booleans_by_bool_and_text", R"({"s":true,"b":true})", -1, -1, -1, -1, true, "true"},
         // Null and absent keys keep the defaults; unknown keys are skipped.
-        LenientCase{R"({"i":null,"s":null,"unknown":{"deep":[1,2]},"other":"x"})", -1, -1, -1, -1, false, "unset"},
+        LenientCase{"null_absent_and_unknown_keys", R"({"i":null,"s":null,"unknown":{"deep":[1,2]},"other":"x"})", -1, -1, -1, -1, false, "unset"},
         // A repeated key takes its last value; escaped keys and texts are read unescaped.
-        LenientCase{R"({"i":1,"i":2})", 2, -1, -1, -1, false, "unset"},
-        LenientCase{R"({"\u0069":5,"s":"\u7ea2\n\"x\""})", 5, -1, -1, -1, false, "红\n\"x\""}));
+        LenientCase{"repeated_key_takes_the_last", R"({"i":1,"i":2})", 2, -1, -1, -1, false, "unset"},
+        LenientCase{"escaped_keys_and_texts", R"({"\u0069":5,"s":"\u7ea2\n\"x\""})", 5, -1, -1, -1, false, "红\n\"x\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonInterfaceTest, MismatchedShapesGiveNoRecord) {
   for (const char* json : {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "client/net/wire/config_bean.h"
 
@@ -23,6 +25,20 @@ struct MultipleCase {
 
 class RpfSwitchTest : public ::testing::TestWithParam<MultipleCase> {};
 
+// "ge_worth_0_01": the operation in letters, then the worth, so a case's name says what it tries.
+std::string CaseName(const ::testing::TestParamInfo<MultipleCase>& info) {
+  const std::string op = info.param.operation;
+  const std::string word = op == ">" ? "gt" : op == ">=" ? "ge" : op == "<" ? "lt" : op == "<=" ? "le"
+                         : op == "==" ? "eq" : op.empty() ? "none" : "other";
+  char worth[32];
+  std::snprintf(worth, sizeof worth, "%g", info.param.worth);
+  std::string name = word + "_worth_" + worth;
+  for (char& c : name) {
+    if (c == '.' || c == '-') c = '_';
+  }
+  return name;
+}
+
 TEST_P(RpfSwitchTest, FirstSatisfiedThresholdGivesTheMultiple) {
   const auto& c = GetParam();
   const auto s = Switch(c.operation, {{0.01f, 2}, {0.005f, 3}, {0.0f, 4}});
@@ -35,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RpfSwitchTest,
                                            MultipleCase{">=", 0.0f, 4}, MultipleCase{"<", 0.001f, 2},
                                            MultipleCase{"<=", 0.01f, 2}, MultipleCase{"<", 0.5f, 0},
                                            // Any other operation answers the first pair at once.
-                                           MultipleCase{"==", 0.5f, 2}, MultipleCase{"", 0.0f, 2}));
+                                           MultipleCase{"==", 0.5f, 2}, MultipleCase{"", 0.0f, 2}),
+                         CaseName);
 
 TEST(RpfSwitchTest, FewerThanTwoPairsGiveZero) {
   EXPECT_FLOAT_EQ(Switch(">=", {{0.5f, 2.0f}})->GetMultiple(1.0f), 0);

@@ -5,9 +5,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
+#include "client/net/wire/digest.h"
 #include "client/net/wire/signature_wrap.h"
+#include "client/net/wire/url_codec.h"
 
 namespace {
 
@@ -128,6 +136,49 @@ TEST(RequestSignerTest, ReportSignatureMatchesAnIndependentDigest) {
   EXPECT_FALSE(wire::RequestSigner::VerifyReportSignature(params, kAppKey, "other"));
 }
 
+// A check that looked at only part of the signature would let a forged one through: every
+// position, a prefix and an extension must each be refused.
+TEST(RequestSignerTest, SignatureChecksCompareEveryCharacter) {
+  const std::string token = "u7_" + std::string(100, 'q') + "_1766460000";
+  wire::ParamMap server{{"level", "3"}};
+  wire::RequestSigner::AddServerCommonParams(server, "com.lunaveo", 1, 2, "d");
+  wire::RequestSigner::ServerSignature(token, server, kAuthKey);
+  wire::ParamMap report{{"user_id", "123"}};
+  wire::RequestSigner::AddReportCommonParams(report, "com.lunaveo", 1, 2, "aB3xYz");
+  wire::RequestSigner::ReportSignature(report, kAppKey, kSecret);
+  const auto serverOk = [&](const wire::ParamMap& p) {
+    return wire::RequestSigner::VerifyServerSignature(token, p, kAuthKey);
+  };
+  const auto reportOk = [&](const wire::ParamMap& p) {
+    return wire::RequestSigner::VerifyReportSignature(p, kAppKey, kSecret);
+  };
+  struct Side {
+    const char* name;
+    wire::ParamMap params;
+    std::function<bool(const wire::ParamMap&)> ok;
+  };
+  for (const Side& side : {Side{"server", server, serverOk}, Side{"report", report, reportOk}}) {
+    SCOPED_TRACE(side.name);
+    ASSERT_TRUE(side.ok(side.params));
+    const std::string signature = side.params.at("signature");
+    for (size_t i = 0; i < signature.size(); ++i) {
+      auto forged = side.params;
+      // Another character of the same alphabet (hexadecimal digits, either case).
+      forged["signature"][i] = signature[i] == '0' ? '1' : '0';
+      EXPECT_FALSE(side.ok(forged)) << "differs at " << i;
+    }
+    auto shorter = side.params;
+    shorter["signature"].pop_back();
+    EXPECT_FALSE(side.ok(shorter));
+    auto longer = side.params;
+    longer["signature"] += "0";
+    EXPECT_FALSE(side.ok(longer));
+    auto empty = side.params;
+    empty["signature"].clear();
+    EXPECT_FALSE(side.ok(empty));
+  }
+}
+
 TEST(RequestSignerTest, NonceIsSixCharactersOfTheAlphabet) {
   const std::string alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   std::set<char> seen;
@@ -141,6 +192,58 @@ TEST(RequestSignerTest, NonceIsSixCharactersOfTheAlphabet) {
   }
   // 12000 draws from 62 characters reach all of them unless the draw is skewed.
   EXPECT_EQ(seen.size(), alphabet.size());
+}
+
+}  // namespace
+
+namespace {
+
+// The page's worked example of a signed request, line by line as "name: value".
+std::vector<std::pair<std::string, std::string>> SignatureExample() {
+  std::vector<std::pair<std::string, std::string>> lines;
+  const char* root = std::getenv("LUNAVEO_SOURCE_DIR");
+  if (root == nullptr) return lines;
+  std::ifstream file(std::string(root) + "/docs/protocol.md");
+  bool inside = false;
+  for (std::string line; std::getline(file, line);) {
+    if (line == "```signature-example") {
+      inside = true;
+    } else if (inside && line == "```") {
+      break;
+    } else if (inside) {
+      const size_t colon = line.find(": ");
+      lines.emplace_back(line.substr(0, colon), colon == std::string::npos ? "" : line.substr(colon + 2));
+    }
+  }
+  return lines;
+}
+
+// Whoever writes a server or a client from the page can check their signing against this.
+TEST(RequestSignerTest, ReproducesTheProtocolPageSignatureExample) {
+  const auto example = SignatureExample();
+  ASSERT_FALSE(example.empty()) << "no signature example on the protocol page";
+  wire::ParamMap params;
+  std::map<std::string, std::string> fields;
+  for (const auto& [name, value] : example) {
+    if (name.rfind("param ", 0) == 0) {
+      params[name.substr(6)] = value;
+    } else {
+      fields[name] = value;
+    }
+  }
+  for (const char* name : {"token", "key", "text", "digest", "signature", "form"}) {
+    ASSERT_TRUE(fields.count(name)) << name << " is missing from the example";
+  }
+  const std::string& token = fields["token"];
+  const std::string& key = fields["key"];
+  EXPECT_EQ(fields["text"], token + wire::RequestSigner::SignedServerPairs(params) + key);
+  EXPECT_EQ(wire::Digest::Sha1Hex(fields["text"]), fields["digest"]);
+  EXPECT_EQ(wire::SignatureWrap::Signwrap(token, fields["digest"]), fields["signature"]);
+  EXPECT_NE(fields["signature"], fields["digest"]) << "the example's token is long enough to wrap";
+  wire::RequestSigner::ServerSignature(token, params, key);
+  EXPECT_EQ(params.at("signature"), fields["signature"]);
+  EXPECT_EQ(wire::UrlCodec::EncodeForm(params), fields["form"]);
+  EXPECT_TRUE(wire::RequestSigner::VerifyServerSignature(token, params, key));
 }
 
 }  // namespace
