@@ -13,6 +13,7 @@
 #include "client/rewards/common_reward.h"
 #include "client/rewards/completed_panel.h"
 #include "client/rewards/final_target.h"
+#include "client/rewards/lucky_bag.h"
 #include "client/rewards/piggy.h"
 #include "client/rewards/piggy_reward.h"
 #include "client/rewards/rule_panel.h"
@@ -296,6 +297,19 @@ void BuildPiggyPanel(engine::GameObject* canvas, UIManager* ui) {
   ui->SetPanel("piggy", piggy);
 }
 
+// The returning player's red packet, plain or doubled by a video.
+void BuildLuckyBagPanel(engine::GameObject* canvas, UIManager* ui) {
+  engine::RectTransform* content = nullptr;
+  engine::GameObject* go = PanelObject("LuckyBag", canvas, &content);
+  auto* bag = go->AddComponent<LuckyBag>();
+  bag->aniRect = content;
+  TextAt("Title", content->gameObject(), "离线红包", 56, {0, 260});
+  TextAt("Desc", content->gameObject(), "欢迎回来，送你一个红包", 40, {0, 120});
+  bag->doubleButton = ButtonObject("Double", content->gameObject(), {0, -100}, {480, 130}, "button_gold", "看视频翻倍领取");
+  bag->claimButton = ButtonObject("Claim", content->gameObject(), {0, -260}, {360, 100}, "button_red", "直接领取");
+  ui->SetPanel("luckyBag", bag);
+}
+
 // The lottery: a three-by-three grid of prize cells under the pig.
 void BuildLotteryPanel(engine::GameObject* canvas, UIManager* ui) {
   engine::RectTransform* content = nullptr;
@@ -400,6 +414,7 @@ void GameScene::Build() {
   BuildTargetPanels(canvas, ui);
   BuildLotteryPanel(canvas, ui);
   BuildPiggyPanel(canvas, ui);
+  BuildLuckyBagPanel(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");
   // Added inactive so every reference is in place before its Awake generates the level.
