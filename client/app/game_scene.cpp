@@ -2,6 +2,8 @@
 #include "client/app/game_scene.h"
 
 #include "client/config/config_manager.h"
+#include "client/config/sprite_manager.h"
+#include "client/player/player.h"
 #include "client/game/auto_cut.h"
 #include "client/game/camera_controller.h"
 #include "client/game/life_ad.h"
@@ -10,18 +12,19 @@
 #include "client/game/line_painter.h"
 #include "client/game/model_factory.h"
 #include "client/game/tap_to_play.h"
-#include "client/rewards/common_reward.h"
-#include "client/rewards/completed_panel.h"
 #include "client/rewards/final_target.h"
 #include "client/rewards/lucky_bag.h"
 #include "client/rewards/piggy.h"
 #include "client/rewards/piggy_reward.h"
+#include "client/rewards/reward_layouts.h"
 #include "client/rewards/rule_panel.h"
-#include "client/rewards/red_packet_panel.h"
-#include "client/rewards/red_packet_reward.h"
+#include "client/ui/client_layouts.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/ui/ui_layout.h"
 #include "client/ui/audio_manager.h"
 #include "client/ui/gain_hint.h"
-#include "client/ui/topbar.h"
+#include "client/game/topbar.h"
 #include "client/ui/ui_manager.h"
 #include "engine/core/camera.h"
 #include "engine/core/game_object.h"
@@ -154,6 +157,27 @@ void BuildAdPanels(engine::GameObject* canvas, UIManager* ui) {
   ui->SetPanel("lobbyLifeAd", quick);
 }
 
+// The level-end and red packet panels, from their layouts.
+void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
+  const std::pair<const char*, const char*> panels[] = {
+      {"CompletedPanel", "completedPanel"},
+      {"RedPacketPanel", "redPacketPanel"},
+      {"RedPacketReward", "redPacketRewardPanel"},
+      {"LifeRedPacketPanel", "lifeRedPacketRewardPanel"},
+      {"CommonReward", "commonReward"},
+  };
+  for (const auto& [layout, field] : panels) {
+    engine::GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
+    UIBase* panel = go ? go->GetComponent<UIBase>() : nullptr;
+    if (panel == nullptr) {
+      engine::Log::Error("ui: the {} layout did not build its panel", layout);
+      continue;
+    }
+    ui->SetPanel(field, panel);
+  }
+}
+
+// A label of fixed size centred at `pos` in its parent.
 engine::Text* TextAt(const char* name, engine::GameObject* parent, const char* words, int size, glm::vec2 pos) {
   engine::GameObject* go = Label(name, parent, words, size);
   auto* rect = go->GetComponent<engine::RectTransform>();
@@ -161,84 +185,6 @@ engine::Text* TextAt(const char* name, engine::GameObject* parent, const char* w
   rect->SetSizeDelta(glm::vec2(760, size + 24));
   rect->SetAnchoredPosition(pos);
   return go->GetComponent<engine::Text>();
-}
-
-// The opened red packet and its life-video look share one face.
-template <class Panel>
-Panel* BuildPacketReward(const char* name, engine::GameObject* canvas) {
-  engine::RectTransform* content = nullptr;
-  engine::GameObject* go = PanelObject(name, canvas, &content);
-  auto* panel = go->AddComponent<Panel>();
-  panel->aniRect = content;
-  panel->rect = content;
-  panel->bg = content->GetComponent<engine::Image>();
-  panel->titleText = TextAt("Title", content->gameObject(), "", 56, {0, 260});
-  panel->balance = TextAt("Balance", content->gameObject(), "", 120, {0, 80});
-  panel->desc = TextAt("Desc", content->gameObject(), "", 40, {0, -60});
-  engine::Button* claim = ButtonObject("Claim", content->gameObject(), {0, -220}, {480, 130}, "button_red", "开心收下");
-  panel->claimButton = claim;
-  panel->claimImg = claim->GetComponent<engine::Image>();
-  engine::GameObject* words = claim->transform()->GetChild(0)->gameObject();
-  words->AddComponent<engine::Outline>();
-  panel->claimText = words->GetComponent<engine::Text>();
-  engine::Text* tip = TextAt("Tips", content->gameObject(), "红包已存入余额，可随时提现", 34, {0, -330});
-  panel->tips = tip->gameObject();
-  panel->tips->SetActive(false);
-  return panel;
-}
-
-void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
-  engine::RectTransform* content = nullptr;
-  engine::GameObject* done = PanelObject("CompletedPanel", canvas, &content);
-  auto* completed = done->AddComponent<CompletedPanel>();
-  completed->content = content;
-  completed->background = done->GetComponent<engine::Image>();
-  TextAt("Title", content->gameObject(), "恭喜过关", 64, {0, 260});
-  completed->listShow.push_back(TextAt("Packet", content->gameObject(), "通关红包", 48, {0, 120})->transform());
-  completed->btn = ButtonObject("Open", content->gameObject(), {0, -80}, {520, 140}, "button_gold", "看视频领红包");
-  completed->okButton = ButtonObject("OK", content->gameObject(), {0, -260}, {360, 110}, "button_red", "下一关");
-  // Confetti: a unit-sized shower of paper bits, which the panel scales up over the screen.
-  engine::GameObject* confetti = UIObject("Confetti", done);
-  const glm::vec4 colours[] = {{1.0f, 0.35f, 0.35f, 1}, {1.0f, 0.85f, 0.2f, 1}, {0.35f, 0.75f, 1.0f, 1},
-                               {0.5f, 0.9f, 0.45f, 1}};
-  for (int i = 0; i < 24; ++i) {
-    engine::GameObject* bit = UIObject("Bit", confetti);
-    auto* bitRect = bit->GetComponent<engine::RectTransform>();
-    bitRect->SetSizeDelta(glm::vec2(0.012f, 0.02f));
-    bitRect->SetAnchoredPosition(glm::vec2(-0.24f + 0.02f * static_cast<float>(i), 1.05f + 0.033f * static_cast<float>((i * 7) % 24)));
-    auto* paper = bit->AddComponent<engine::Image>();
-    paper->SetColor(colours[i % 4]);
-    paper->SetRaycastTarget(false);
-  }
-  confetti->SetActive(false);
-  completed->confettiModel = confetti;
-  ui->SetPanel("completedPanel", completed);
-
-  engine::GameObject* unopened = PanelObject("RedPacketPanel", canvas, &content);
-  auto* packet = unopened->AddComponent<RedPacketPanel>();
-  packet->aniRect = content;
-  packet->bg = content->GetComponent<engine::Image>();
-  packet->titleText = TextAt("Title", content->gameObject(), "", 56, {0, 260});
-  packet->desc = TextAt("Desc", content->gameObject(), "恭喜获得红包", 40, {0, 120});
-  packet->outline = packet->titleText->gameObject()->AddComponent<engine::Outline>();
-  packet->openButton = ButtonObject("Open", content->gameObject(), {0, -120}, {260, 260}, "button_red", "開");
-  packet->btn = packet->openButton->GetComponent<engine::Image>();
-  packet->closeButton = ButtonObject("Close", content->gameObject(), {360, 330}, {80, 80}, "back_arrow", nullptr);
-  ui->SetPanel("redPacketPanel", packet);
-
-  ui->SetPanel("redPacketRewardPanel", BuildPacketReward<RedPacketReward>("RedPacketReward", canvas));
-  ui->SetPanel("lifeRedPacketRewardPanel", BuildPacketReward<LifeRedPacketPanel>("LifeRedPacketPanel", canvas));
-
-  engine::GameObject* common = PanelObject("CommonReward", canvas, &content);
-  auto* reward = common->AddComponent<CommonReward>();
-  reward->aniRect = content;
-  reward->rect = content;
-  reward->balance = TextAt("Balance", content->gameObject(), "", 120, {0, 80});
-  reward->desc = TextAt("Desc", content->gameObject(), "", 40, {0, -60});
-  reward->multi = TextAt("Multi", content->gameObject(), "", 60, {0, 93});
-  reward->multi->gameObject()->GetComponent<engine::RectTransform>()->SetSizeDelta(glm::vec2(160, 84));
-  reward->closeButton = ButtonObject("Claim", content->gameObject(), {0, -220}, {480, 130}, "button_red", "开心收下");
-  ui->SetPanel("commonReward", reward);
 }
 
 // The goal's bar: a grey track with the fill growing from its left end.
@@ -352,6 +298,16 @@ void BuildLotteryPanel(engine::GameObject* canvas, UIManager* ui) {
   ui->SetPanel("piggyReward", lottery);
 }
 
+// The HUD, from its layout.
+Topbar* BuildHud(engine::GameObject* canvas) {
+  // Built in place under the canvas, so its top-anchored parts hang from the screen's edge.
+  engine::GameObject* go = engine::UILayout::BuildFromFile(engine::UILayout::AssetsFolder() + "/ui/Topbar.json",
+                                                           canvas->transform());
+  Topbar* topbar = go ? go->GetComponent<Topbar>() : nullptr;
+  if (topbar == nullptr) engine::Log::Error("ui: the Topbar layout did not build the HUD");
+  return topbar;
+}
+
 }  // namespace
 
 void GameScene::Build() {
@@ -379,15 +335,16 @@ void GameScene::Build() {
   engine::GameObject* audio = engine::GameObject::Create("AudioManager");
   audio->AddComponent<AudioManager>()->LoadDefaultClips();
 
-  engine::GameObject* hud = UIObject("Topbar", canvas);
-  auto* topbar = hud->AddComponent<Topbar>();
-  engine::GameObject* hit = UIObject("Hit", hud);
-  engine::GameObject* hitLabel = UIObject("HitText", hit);
-  topbar->hit = hit;
-  topbar->hitText = hitLabel->AddComponent<engine::Text>();
-  // The counter is read, not touched: swipes pass through it.
-  topbar->hitText->SetRaycastTarget(false);
-  topbar->redeem = UIObject("Redeem", hud);
+  RewardLayouts::RegisterComponents();
+  if (!engine::Resources::IsRegistered("Topbar")) ClientLayouts::RegisterAll();
+  Topbar* topbar = BuildHud(canvas);
+  // The HUD's sprites and the collection icons resolve through the scene's sprite manager.
+  SpriteManager::SetInstance(SpriteManager::Load(ConfigManager::DefaultAssetsFolder() / "catalogue"));
+  Player::RewardHandlers handlers;
+  handlers.showCollectionGain = [](int32_t type, int32_t amount) {
+    if (Topbar* hud = GameController::GetTopbar()) hud->ShowCollectionsGain(type, amount);
+  };
+  Player::SetRewardHandlers(std::move(handlers));
 
   engine::GameObject* prompt = UIObject("TapToPlay", canvas);
   auto* tap = prompt->AddComponent<TapToPlay>();

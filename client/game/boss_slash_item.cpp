@@ -3,7 +3,7 @@
 
 #include "client/config/config_manager.h"
 #include "client/game/game_controller.h"
-#include "client/ui/topbar.h"
+#include "client/game/topbar.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
 

@@ -10,7 +10,7 @@
 #include "client/game/weapon_controller.h"
 #include "client/net/networking.h"
 #include "client/player/local_player.h"
-#include "client/ui/topbar.h"
+#include "client/game/topbar.h"
 #include "client/ui/ui_manager.h"
 #include "client/ui/ui_utils.h"
 #include "engine/core/camera.h"

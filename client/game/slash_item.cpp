@@ -16,7 +16,7 @@
 #include "client/ui/audio_manager.h"
 #include "client/ui/gain_hint.h"
 #include "client/ui/messenger.h"
-#include "client/ui/topbar.h"
+#include "client/game/topbar.h"
 #include "client/ui/ui_manager.h"
 #include "engine/core/camera.h"
 #include "engine/core/layers.h"

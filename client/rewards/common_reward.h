@@ -4,7 +4,7 @@
 
 #include <any>
 
-#include "client/rewards/red_packet.h"
+#include "client/game/red_packet.h"
 #include "client/ui/ui_base.h"
 #include "engine/core/object.h"
 

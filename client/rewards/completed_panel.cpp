@@ -4,7 +4,7 @@
 #include "client/net/api_manager.h"
 #include "client/player/local_player.h"
 #include "client/player/player.h"
-#include "client/rewards/red_packet.h"
+#include "client/game/red_packet.h"
 #include "client/startup/loading_server.h"
 #include "client/startup/sdk_manager.h"
 #include "client/ui/audio_manager.h"

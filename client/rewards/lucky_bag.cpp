@@ -3,7 +3,7 @@
 #include "client/net/api_manager.h"
 #include "client/net/wire/player_records.h"
 #include "client/player/local_player.h"
-#include "client/rewards/red_packet.h"
+#include "client/game/red_packet.h"
 #include "client/startup/loading_server.h"
 #include "client/ui/ui_manager.h"
 #include "engine/core/game_object.h"

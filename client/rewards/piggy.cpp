@@ -6,7 +6,7 @@
 #include "client/net/api_manager.h"
 #include "client/net/wire/answer_records.h"
 #include "client/player/local_player.h"
-#include "client/rewards/red_packet.h"
+#include "client/game/red_packet.h"
 #include "client/startup/loading_server.h"
 #include "client/ui/ui_manager.h"
 #include "client/util/format_utils.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "client/ads/ui_ad_base.h"
-#include "client/rewards/red_packet.h"
+#include "client/game/red_packet.h"
 #include "engine/core/object.h"
 
 namespace engine {

@@ -18,7 +18,7 @@
 #include "client/startup/utils.h"
 #include "client/ui/messenger.h"
 #include "client/ui/toast.h"
-#include "client/ui/topbar.h"
+#include "client/game/topbar.h"
 #include "client/ui/ui_base.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"

@@ -28,7 +28,7 @@
 #include "client/rewards/red_packet_reward.h"
 #include "client/ui/messenger.h"
 #include "client/ui/toast.h"
-#include "client/ui/topbar.h"
+#include "client/game/topbar.h"
 #include "client/ui/ui_manager.h"
 #include "client/util/time_utils.h"
 #include "engine/core/engine.h"

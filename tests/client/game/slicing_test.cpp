@@ -20,7 +20,7 @@
 #include "client/player/local_player.h"
 #include "client/ui/audio_manager.h"
 #include "client/ui/gain_hint.h"
-#include "client/ui/topbar.h"
+#include "client/game/topbar.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object_ops.h"

@@ -8,7 +8,7 @@
 #include "client/game/line_painter.h"
 #include "client/game/tap_to_play.h"
 #include "client/player/local_player.h"
-#include "client/ui/topbar.h"
+#include "client/game/topbar.h"
 #include "engine/core/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/core/screen.h"

@@ -14,6 +14,7 @@
 
 #include "client/game/flyer_trigger.h"
 #include "client/game/game_controller.h"
+#include "client/game/topbar.h"
 #include "client/game/slash_item.h"
 #include "client/game/tap_to_play.h"
 #include "client/config/level_config.h"
@@ -114,6 +115,8 @@ class WindowSceneTest : public GameSceneTest {
 TEST_F(WindowSceneTest, TheRoadAndTheSkyOccupyTheirRegions) {
   UseWindow();
   BuildScene(LevelRecord({1}));
+  // The world's regions, without the HUD drawn over the sky.
+  if (Topbar* hud = GameController::GetTopbar()) hud->gameObject()->SetActive(false);
   StepFrames(2);
   const engine::FramePixels f = Capture();
   const Box sky{0, kHeight * 3 / 4, kWidth, kHeight};
@@ -158,6 +161,8 @@ TEST_F(WindowSceneTest, ASwipeLeavesTwoPiecesWhereTheFlyerWasAndATrailAlongTheSt
   BuildScene(LevelRecord({1}));
   controller()->gameStarted = true;  // the prompt was tapped, and goes
   for (auto* tap : engine::FindObjectsOfType<TapToPlay>()) tap->gameObject()->SetActive(false);
+  // The HUD's white words are not the trail.
+  if (Topbar* hud = GameController::GetTopbar()) hud->gameObject()->SetActive(false);
   StepFrames(1);
   // The road's own red (kerbs, lanterns) is there before the apple: only new red counts.
   const engine::FramePixels before = Capture();

@@ -19,7 +19,7 @@
 #include "client/player/local_player.h"
 #include "client/player/player.h"
 #include "client/rewards/completed_panel.h"
-#include "client/rewards/red_packet.h"
+#include "client/game/red_packet.h"
 #include "client/rewards/red_packet_reward.h"
 #include "client/startup/loading_server.h"
 #include "client/ui/ui_manager.h"

@@ -7,7 +7,7 @@
 #include "client/player/local_player.h"
 #include "client/rewards/common_reward.h"
 #include "client/rewards/lucky_bag.h"
-#include "client/rewards/red_packet.h"
+#include "client/game/red_packet.h"
 #include "client/ui/ui_manager.h"
 #include "tests/client/game/server_scene_fixture.h"
 
@@ -27,6 +27,8 @@ class LuckyBagSceneTest : public ServerSceneTest {
     bool answered = false;
     ApiManager::Login([&](std::shared_ptr<LoginBean> login) {
       LocalPlayer::UpdateLoginData(login);
+      // Kept as the splash keeps it after its login.
+      LocalPlayer::UpdateRpOfflineNormal(login->rp_offline_normal);
       answered = true;
     });
     ASSERT_TRUE(StepUntil([&] { return answered; }, 20));

@@ -1,4 +1,4 @@
-#include "client/rewards/red_packet.h"
+#include "client/game/red_packet.h"
 
 #include "client/game/life_ad.h"
 

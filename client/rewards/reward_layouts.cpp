@@ -1,0 +1,175 @@
+#include "client/rewards/reward_layouts.h"
+
+#include <string>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "client/game/topbar.h"
+#include "client/rewards/common_reward.h"
+#include "client/rewards/completed_panel.h"
+#include "client/rewards/red_packet_panel.h"
+#include "client/rewards/red_packet_reward.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_layout.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::UILayoutContext;
+using nlohmann::json;
+
+// Points a panel's reference at the object (or its component) named by the path in `key`,
+// once the whole tree exists.
+template <class P, class T>
+void Bind(P* panel, GameObject* go, const json& j, const char* key, UILayoutContext& ctx, engine::Ref<T> P::*field) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_string()) return;
+  const std::string path = it->get<std::string>();
+  engine::Ref<P> ref(panel);
+  ctx.Defer([ref, go, path, &ctx, field]() {
+    GameObject* target = ctx.Find(go, path);
+    if (!ref || target == nullptr) return;
+    if constexpr (std::is_same_v<T, GameObject>) {
+      (ref.Get()->*field) = engine::Ref<T>(target);
+    } else if constexpr (std::is_same_v<T, engine::Transform>) {
+      (ref.Get()->*field) = engine::Ref<T>(target->transform());
+    } else {
+      (ref.Get()->*field) = engine::Ref<T>(target->template GetComponent<T>());
+    }
+  });
+}
+
+void ReadSprite(const json& j, const char* key, std::string& out) { out = j.value(key, out); }
+
+template <class P>
+void ReadPanel(P* p, GameObject* go, const json& j, UILayoutContext& ctx) {
+  p->titleStr = j.value("title", std::string());
+  p->backable = j.value("backable", false);
+  Bind<UIBase, engine::RectTransform>(p, go, j, "aniRect", ctx, &UIBase::aniRect);
+}
+
+template <class P>
+P* RedPacketRewardFactory(GameObject* go, const json& j, UILayoutContext& ctx) {
+  auto* p = go->AddComponent<P>();
+  ReadPanel(p, go, j, ctx);
+  RedPacketReward* r = p;
+  Bind(r, go, j, "rect", ctx, &RedPacketReward::rect);
+  Bind(r, go, j, "balance", ctx, &RedPacketReward::balance);
+  Bind(r, go, j, "desc", ctx, &RedPacketReward::desc);
+  Bind(r, go, j, "titleText", ctx, &RedPacketReward::titleText);
+  Bind(r, go, j, "bg", ctx, &RedPacketReward::bg);
+  Bind(r, go, j, "claimImg", ctx, &RedPacketReward::claimImg);
+  Bind(r, go, j, "claimText", ctx, &RedPacketReward::claimText);
+  Bind(r, go, j, "tips", ctx, &RedPacketReward::tips);
+  Bind(r, go, j, "claimButton", ctx, &RedPacketReward::claimButton);
+  ReadSprite(j, "golden", r->golden);
+  ReadSprite(j, "normal", r->normal);
+  ReadSprite(j, "btnGolden", r->btnGolden);
+  ReadSprite(j, "btnNormal", r->btnNormal);
+  return p;
+}
+
+}  // namespace
+
+void RewardLayouts::RegisterComponents() {
+  using engine::UILayout;
+  if (UILayout::IsRegistered("CompletedPanel")) return;
+  UILayout::RegisterComponent("CompletedPanel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
+    auto* p = go->AddComponent<CompletedPanel>();
+    ReadPanel(p, go, j, ctx);
+    Bind(p, go, j, "content", ctx, &CompletedPanel::content);
+    Bind(p, go, j, "confettiModel", ctx, &CompletedPanel::confettiModel);
+    Bind(p, go, j, "btn", ctx, &CompletedPanel::btn);
+    Bind(p, go, j, "okButton", ctx, &CompletedPanel::okButton);
+    p->background = engine::Ref<engine::Image>(go->GetComponent<engine::Image>());
+    if (auto list = j.find("listShow"); list != j.end() && list->is_array()) {
+      engine::Ref<CompletedPanel> ref(p);
+      for (const auto& item : *list) {
+        if (!item.is_string()) continue;
+        const std::string path = item.get<std::string>();
+        ctx.Defer([ref, go, path, &ctx]() {
+          if (GameObject* target = ctx.Find(go, path); ref && target) ref->listShow.emplace_back(target->transform());
+        });
+      }
+    }
+    return p;
+  });
+  UILayout::RegisterComponent("RedPacketPanel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
+    auto* p = go->AddComponent<RedPacketPanel>();
+    ReadPanel(p, go, j, ctx);
+    Bind(p, go, j, "bg", ctx, &RedPacketPanel::bg);
+    Bind(p, go, j, "btn", ctx, &RedPacketPanel::btn);
+    Bind(p, go, j, "titleText", ctx, &RedPacketPanel::titleText);
+    Bind(p, go, j, "desc", ctx, &RedPacketPanel::desc);
+    Bind(p, go, j, "outline", ctx, &RedPacketPanel::outline);
+    Bind(p, go, j, "openButton", ctx, &RedPacketPanel::openButton);
+    Bind(p, go, j, "closeButton", ctx, &RedPacketPanel::closeButton);
+    ReadSprite(j, "gold", p->gold);
+    ReadSprite(j, "normal", p->normal);
+    ReadSprite(j, "btnGold", p->btnGold);
+    ReadSprite(j, "btnNormal", p->btnNormal);
+    return p;
+  });
+  UILayout::RegisterComponent("RedPacketReward", [](GameObject* go, const json& j, UILayoutContext& ctx) {
+    return RedPacketRewardFactory<RedPacketReward>(go, j, ctx);
+  });
+  UILayout::RegisterComponent("LifeRedPacketPanel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
+    return RedPacketRewardFactory<LifeRedPacketPanel>(go, j, ctx);
+  });
+  UILayout::RegisterComponent("Topbar", [](GameObject* go, const json& j, UILayoutContext& ctx) {
+    auto* p = go->AddComponent<Topbar>();
+    p->noStack = true;
+    for (auto [key, field] : {std::pair{"hit", &Topbar::hit}, {"redeem", &Topbar::redeem},
+                              {"moneyCanvas", &Topbar::moneyCanvas}, {"moneyTips", &Topbar::moneyTips},
+                              {"cashTips", &Topbar::cashTips}, {"signIn", &Topbar::signIn},
+                              {"collections", &Topbar::collections}, {"gainModel", &Topbar::gainModel},
+                              {"scoreTip", &Topbar::scoreTip}, {"lifeObj", &Topbar::lifeObj},
+                              {"lifeAdd", &Topbar::lifeAdd}, {"cutGuide", &Topbar::cutGuide},
+                              {"handGuide", &Topbar::handGuide}, {"onlineSmall", &Topbar::onlineSmall},
+                              {"smallTip", &Topbar::smallTip}, {"smallGray", &Topbar::smallGray}}) {
+      Bind(p, go, j, key, ctx, field);
+    }
+    for (auto [key, field] : {std::pair{"hitText", &Topbar::hitText}, {"money", &Topbar::money},
+                              {"chips", &Topbar::chips}, {"level", &Topbar::level}, {"tickets", &Topbar::tickets},
+                              {"keys", &Topbar::keys}, {"scoreCount", &Topbar::scoreCount}, {"life", &Topbar::life},
+                              {"lifeTime", &Topbar::lifeTime}, {"cutText", &Topbar::cutText},
+                              {"smallTime", &Topbar::smallTime}}) {
+      Bind(p, go, j, key, ctx, field);
+    }
+    Bind(p, go, j, "scorePro", ctx, &Topbar::scorePro);
+    Bind(p, go, j, "cutImage", ctx, &Topbar::cutImage);
+    Bind(p, go, j, "bubblePacket", ctx, &Topbar::bubblePacket);
+    Bind(p, go, j, "scoreParent", ctx, &Topbar::scoreParent);
+    ReadSprite(j, "cutNormal", p->cutNormal);
+    ReadSprite(j, "cutSelect", p->cutSelect);
+    if (auto list = j.find("entries"); list != j.end() && list->is_array()) {
+      engine::Ref<Topbar> ref(p);
+      for (const auto& entry : *list) {
+        const std::string field = entry.value("panel", std::string());
+        const std::string path = entry.value("button", std::string());
+        ctx.Defer([ref, go, field, path, &ctx]() {
+          GameObject* target = ctx.Find(go, path);
+          auto* button = target ? target->GetComponent<engine::Button>() : nullptr;
+          if (ref && button) ref->entries.emplace_back(field, engine::Ref<engine::Button>(button));
+        });
+      }
+    }
+    return p;
+  });
+  UILayout::RegisterComponent("CommonReward", [](GameObject* go, const json& j, UILayoutContext& ctx) {
+    auto* p = go->AddComponent<CommonReward>();
+    ReadPanel(p, go, j, ctx);
+    Bind(p, go, j, "rect", ctx, &CommonReward::rect);
+    Bind(p, go, j, "balance", ctx, &CommonReward::balance);
+    Bind(p, go, j, "desc", ctx, &CommonReward::desc);
+    Bind(p, go, j, "multi", ctx, &CommonReward::multi);
+    Bind(p, go, j, "closeButton", ctx, &CommonReward::closeButton);
+    return p;
+  });
+}
