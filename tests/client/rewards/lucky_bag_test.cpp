@@ -9,6 +9,7 @@
 #include "client/rewards/lucky_bag.h"
 #include "client/game/red_packet.h"
 #include "client/ui/ui_manager.h"
+#include "engine/http/http_client.h"
 #include "tests/client/game/server_scene_fixture.h"
 
 namespace {
@@ -19,6 +20,10 @@ class LuckyBagSceneTest : public ServerSceneTest {
   void SetUp() override {
     ServerSceneTest::SetUp();
     if (HasFatalFailure()) return;
+    // The start-up's own requests and pop-ups settle first, so none of their answers lands on
+    // the records a test sets.
+    StepFor(1.0);
+    ASSERT_TRUE(StepUntil([] { return engine::HttpClient::Instance().Pending() == 0; }, 20));
     panel = dynamic_cast<LuckyBag*>(ui->GetPanel("luckyBag"));
     ASSERT_NE(panel, nullptr);
   }

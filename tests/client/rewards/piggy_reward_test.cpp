@@ -17,6 +17,7 @@
 #include "engine/core/transform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/http/http_client.h"
 #include "tests/client/game/server_scene_fixture.h"
 
 namespace {
@@ -88,6 +89,10 @@ class PiggyRewardSceneTest : public ServerSceneTest {
   void SetUp() override {
     ServerSceneTest::SetUp();
     if (HasFatalFailure()) return;
+    // The start-up's own requests and pop-ups settle first, so none of their answers lands on
+    // the records a test sets.
+    StepFor(1.0);
+    ASSERT_TRUE(StepUntil([] { return engine::HttpClient::Instance().Pending() == 0; }, 20));
     panel = dynamic_cast<PiggyReward*>(ui->GetPanel("piggyReward"));
     ASSERT_NE(panel, nullptr);
   }

@@ -7,6 +7,7 @@
 #include "client/ui/ui_manager.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "engine/http/http_client.h"
 #include "tests/client/game/server_scene_fixture.h"
 
 namespace {
@@ -28,6 +29,10 @@ class PiggySceneTest : public ServerSceneTest {
   void SetUp() override {
     ServerSceneTest::SetUp();
     if (HasFatalFailure()) return;
+    // The start-up's own requests and pop-ups settle first, so none of their answers lands on
+    // the records a test sets.
+    StepFor(1.0);
+    ASSERT_TRUE(StepUntil([] { return engine::HttpClient::Instance().Pending() == 0; }, 20));
     panel = dynamic_cast<Piggy*>(ui->GetPanel("piggy"));
     ASSERT_NE(panel, nullptr);
   }
