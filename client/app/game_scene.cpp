@@ -12,12 +12,18 @@
 #include "client/game/line_painter.h"
 #include "client/game/model_factory.h"
 #include "client/game/tap_to_play.h"
+#include "client/rewards/cash_pro.h"
+#include "client/rewards/cash_record.h"
 #include "client/rewards/final_target.h"
 #include "client/rewards/lucky_bag.h"
 #include "client/rewards/piggy.h"
 #include "client/rewards/piggy_reward.h"
 #include "client/rewards/reward_layouts.h"
 #include "client/rewards/rule_panel.h"
+#include "client/rewards/sign_in_panel.h"
+#include "client/rewards/sign_panel.h"
+#include "client/rewards/wheel.h"
+#include "client/rewards/wx_cash_panel.h"
 #include "client/ui/client_layouts.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -175,6 +181,14 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
     }
     ui->SetPanel(field, panel);
   }
+
+  // Cash-out, sign-in and the wheel, opened by the HUD's entries (ShowWXCash, ShowSign, ...).
+  ui->SetPanel("wxCashPanel", WXCashPanel::Build(canvas));
+  ui->SetPanel("cashRecordPanel", CashRecord::Build(canvas));
+  ui->SetPanel("cashPro", CashPro::Build(canvas));
+  ui->SetPanel("spinPanel", Wheel::Build(canvas));
+  ui->SetPanel("signPanel", SignInPanel::Build(canvas));
+  ui->SetPanel("customSignPanel", SignPanel::Build(canvas));
 }
 
 // A label of fixed size centred at `pos` in its parent.
@@ -345,6 +359,16 @@ void GameScene::Build() {
     if (Topbar* hud = GameController::GetTopbar()) hud->ShowCollectionsGain(type, amount);
   };
   Player::SetRewardHandlers(std::move(handlers));
+  // The reward panels reach the HUD's sign-in dot and its score and bubble entries here.
+  SignInPanel::refreshSignIn = [] {
+    if (Topbar* hud = GameController::GetTopbar()) hud->RefreshSignIn();
+  };
+  CashPro::onScoreClicked = [] {
+    if (Topbar* hud = GameController::GetTopbar()) hud->OnScoreClicked();
+  };
+  CashPro::onBubbleClick = [] {
+    if (Topbar* hud = GameController::GetTopbar()) hud->OnBubbleClick();
+  };
 
   engine::GameObject* prompt = UIObject("TapToPlay", canvas);
   auto* tap = prompt->AddComponent<TapToPlay>();

@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "client/app/explorer.h"
 #include "client/app/game_scene.h"
 #include "client/app/headless_bot.h"
 #include "client/app/lunaveo_app.h"
@@ -256,8 +257,12 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
       engine, pace, [&]() { return GameController::Instance() != nullptr; }, options.maxStartupSeconds, &result.frames);
   if (!started) result.error = "start-up did not reach the game scene (" + DescribeSplash(*bot) + ")";
 
+  Explorer explorer([&](const std::function<bool()>& done, double seconds) {
+    return StepUntil(engine, pace, done, seconds, &result.frames);
+  });
   int32_t played = 0;
   while (result.error.empty() && played < options.levels) {
+    if (options.explore) explorer.Visit();
     const double levelStart = engine::Time::timeAsDouble();
     const int32_t level = LocalPlayer::GetLevel();
     bot->BeginLevel();
@@ -317,6 +322,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     }
   }
 
+  result.explored = explorer.answered();
   result.lifeVideos = bot->lifeVideos();
   result.autoCutSwitches = bot->autoCutSwitches();
   result.levelClearPackets = bot->levelClearPackets();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,9 @@ struct PlayOptions {
   int32_t lives = 0;
   // The simulated ad networks (engine::AdScript JSON); empty: the deployment's setting.
   std::string adScript;
+  // Before each level, also sign in, spin the wheel, claim a reached streak milestone and
+  // withdraw the first cash tier that qualifies.
+  bool explore = false;
 };
 
 struct LevelResult {
@@ -88,6 +92,8 @@ struct PlayResult {
   int32_t levelClearPackets = 0;
   int64_t adShowReports = -1;
   int64_t adWorthReports = -1;
+  // With explore: server path -> answers that came back with a record.
+  std::map<std::string, int32_t> explored;
 };
 
 class PlaySession {

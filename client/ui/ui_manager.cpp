@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
 #include <algorithm>
@@ -267,6 +268,28 @@ void UIManager::ShowWheel() { Open("spinPanel", true, {}); }
 void UIManager::ShowSign() { Open("signPanel", true, {}); }
 void UIManager::ShowCustomSign() { Open("customSignPanel", true, {}); }
 void UIManager::RemoveSignInBox(UIBase* panel) { Remove(panel, false); }
+
+UIBase* UIManager::ShowSignInBox(const std::string& closedSprite, const std::string& openSprite,
+                                 const RewardConfig& reward) {
+  const std::any data(SignInBoxReward{closedSprite, openSprite, reward});
+  onPanelRequested.Invoke("signInBox", data);
+  UIBase* box = GetPanel("signInBox");
+  if (box == nullptr) {
+    engine::Log::Warning("ui: signInBox requested, but the scene has no such panel");
+    return nullptr;
+  }
+  engine::GameObject* copy = engine::Instantiate(box->gameObject(), transform());
+  auto* panel = copy->GetComponent<UIBase>();
+  auto* rect = copy->GetComponent<engine::RectTransform>();
+  copy->transform()->SetLocalPosition(glm::vec3(0));
+  copy->transform()->SetLocalScale(glm::vec3(1));
+  if (rect != nullptr) {
+    rect->SetAnchors(glm::vec2(0), glm::vec2(1));
+    rect->SetSizeDelta(glm::vec2(0));
+  }
+  if (panel != nullptr) ShowPanel(panel, false, data, SingleMode::SingleTop);
+  return panel;
+}
 void UIManager::ShowSeckill() { Open("seckillPanel", false, {}); }
 void UIManager::ShowBlindBox() { Open("blindboxPanel", true, blindBoxData ? blindBoxData() : std::any()); }
 void UIManager::ShowInvite() { Open("inviteNewPanel", true, {}); }

@@ -32,6 +32,13 @@ class Text;
 
 enum class SingleMode { Standard = 0, SingleTop = 1, SingleTask = 2 };
 
+// What the sign-in box opens with: its closed and open sprites and the reward it reveals.
+struct SignInBoxReward {
+  std::string closedSprite;
+  std::string openSprite;
+  RewardConfig reward;
+};
+
 class UIManager : public engine::Behaviour<UIManager> {
  public:
   static constexpr float kIdleDelay = 0.4f;
@@ -109,6 +116,8 @@ class UIManager : public engine::Behaviour<UIManager> {
   void ShowWheel();
   void ShowSign();
   void ShowCustomSign();
+  // A fresh copy of the box template ("signInBox"), sized to the manager, shown at once.
+  UIBase* ShowSignInBox(const std::string& closedSprite, const std::string& openSprite, const RewardConfig& reward);
   void RemoveSignInBox(UIBase* panel);
   void ShowSeckill();
   void ShowBlindBox();

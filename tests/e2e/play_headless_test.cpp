@@ -284,3 +284,28 @@ TEST(PlayWindow, WritesTheRequestedScreenshots) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayHeadless, ExploringSignsInSpinsClaimsAndWithdrawsWithEveryPathAnsweringCodeZero) {
+  const auto data = FreshFolder();
+  const CommandRun run = RunLunaveo("play --headless --levels 10 --explore --seed 5 --data " + data.string());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::regex line(R"(explored: (\S+) answered (\d+) times? with code 0)");
+  std::map<std::string, int> answered;
+  for (std::sregex_iterator it(run.output.begin(), run.output.end(), line), end; it != end; ++it) {
+    answered[(*it)[1]] = std::stoi((*it)[2]);
+  }
+  for (const char* path : {"api/sign/sign", "api/cash/info", "api/cash/apply", "api/cash/history", "api/custom_sign/info",
+                           "api/custom_sign/apply", "api/spin/info", "api/spin/play"}) {
+    EXPECT_GE(answered[path], 1) << path << "\n" << run.output;
+  }
+  // One sign-in and one day's spins at most: the whole run is one server day.
+  EXPECT_EQ(answered["api/sign/sign"], 1) << run.output;
+  EXPECT_LE(answered["api/spin/play"], 5) << run.output;
+  // The withdrawal and every reward left the server's balance and the mirror equal.
+  EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
+  std::filesystem::remove_all(data);
+}
+
+}  // namespace

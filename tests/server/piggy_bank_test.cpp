@@ -67,9 +67,13 @@ TEST_F(PiggyBankTest, TheBoxFillsFromCutRedPacketsAndEmptiesOnceADayForItsShare)
   Refused(p, "api/chips_box/claim");  // once a day, however full
   EXPECT_EQ(Rows(p.id(), "chips_box"), std::vector<std::int64_t>{share});
 
-  // The next day, once it holds anything again (a level may hold no red packet).
+  // The next day, once it holds anything again. A drawn level may hold no red packet (most of
+  // them here), so play on until one does, each level after a life has grown back.
   now += 86400;
-  for (int level = 0; level < 4 && BoxOf(p)->chips == 0; ++level) ClearLevel(p, true);
+  for (int level = 0; level < 60 && BoxOf(p)->chips == 0; ++level) {
+    now += 600;
+    ClearLevel(p, true);
+  }
   box = BoxOf(p);
   ASSERT_GT(box->chips, 0);
   EXPECT_EQ(box->chance, 1);

@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
                    "report server base address ending in \"/\" (default: LUNAVEO_REPORT_SERVER, else the game "
                    "server's address + report/)");
   play->add_flag("--guest", options.guest, "log in as a guest instead of through WeChat");
+  play->add_flag("--explore", options.explore,
+                 "before each level also sign in, spin the wheel, claim the streak and withdraw");
   play->add_option("--data", options.dataDir, "data folder (default: LUNAVEO_DATA or a temporary one)");
   play->add_option("--lives", options.lives, "lives of a full bar on the embedded server (default: its rules)")
       ->check(WholeNumber(1, 100));
@@ -171,6 +173,9 @@ int main(int argc, char** argv) {
   if (result.adShowReports >= 0) {
     std::printf("report server: %lld ad-show and %lld ad-worth reports\n",
                 static_cast<long long>(result.adShowReports), static_cast<long long>(result.adWorthReports));
+  }
+  for (const auto& [path, count] : result.explored) {
+    std::printf("explored: %s answered %d time%s with code 0\n", path.c_str(), count, count == 1 ? "" : "s");
   }
   if (!result.ok) {
     std::fprintf(stderr, "lunaveo: %s\n", result.error.c_str());

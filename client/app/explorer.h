@@ -1,0 +1,36 @@
+// Explorer: the headless run's visit to the reward features between levels. Through the same
+// panels a player uses it signs in when today's sign-in is open, spins the wheel while spins
+// are left, claims a streak milestone it has reached, and withdraws the first cash tier whose
+// checks pass. It tallies, per server path, the answers that came back with a record (the
+// facade hands a record only for code 0).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+class Explorer {
+ public:
+  // Steps frames until the condition holds or the virtual seconds ran out; false on time-out.
+  using Stepper = std::function<bool(const std::function<bool()>& done, double virtualSeconds)>;
+
+  explicit Explorer(Stepper step) : step_(std::move(step)) {}
+
+  // One visit; the game scene must be loaded with no level under way.
+  void Visit();
+
+  // Server path -> answers with a record, over every visit.
+  const std::map<std::string, int32_t>& answered() const { return answered_; }
+
+ private:
+  void Refresh();
+  void SignIn();
+  void Spin();
+  void ClaimStreak();
+  void Withdraw();
+  void Count(const std::string& path) { ++answered_[path]; }
+
+  Stepper step_;
+  std::map<std::string, int32_t> answered_;
+};

@@ -1,0 +1,64 @@
+#include "client/rewards/cash_pro.h"
+
+#include "client/rewards/panel_nodes.h"
+#include "client/ui/ui_manager.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+
+namespace {
+
+// Closes every panel, then takes the player to one way of earning.
+void ClearThen(const std::function<void(UIManager*)>& next) {
+  UIManager* ui = UIManager::Instance();
+  if (ui == nullptr) return;
+  ui->Clear();
+  next(ui);
+}
+
+}  // namespace
+
+CashPro* CashPro::Build(engine::GameObject* parent) {
+  engine::GameObject* root = panel_nodes::PanelRoot("CashPro", parent);
+  auto* p = root->AddComponent<CashPro>();
+  const std::pair<const char*, void (CashPro::*)()> buttons[] = {
+      {"Auto", &CashPro::OnOpenAuto}, {"Score", &CashPro::ClaimScore}, {"Redeem", &CashPro::Redeem},
+      {"Bubble", &CashPro::Bubble},   {"Close", &CashPro::Close}};
+  for (const auto& [name, handler] : buttons) {
+    engine::GameObject* b = panel_nodes::Node(name, root, {400, 120});
+    b->AddComponent<engine::Image>();
+    b->AddComponent<engine::Button>()->onClick.AddListener(p, handler);
+  }
+  return p;
+}
+
+void CashPro::OnShow(const std::any& data) {
+  UIBase::OnShow(data);
+  if (UIManager* ui = UIManager::Instance()) ui->SetTitleSibing(transform());
+}
+
+void CashPro::OnHideAnimatorFinished() {
+  UIBase::OnHideAnimatorFinished();
+  if (UIManager* ui = UIManager::Instance()) ui->ResetTitleSibing();
+}
+
+void CashPro::OnOpenAuto() {
+  ClearThen([](UIManager* ui) { ui->ShowAutoCut(); });
+}
+
+void CashPro::ClaimScore() {
+  ClearThen([](UIManager*) {
+    if (onScoreClicked) onScoreClicked();
+  });
+}
+
+void CashPro::Redeem() {
+  ClearThen([](UIManager* ui) { ui->ShowCollectionsPanel(); });
+}
+
+void CashPro::Bubble() {
+  ClearThen([](UIManager*) {
+    if (onBubbleClick) onBubbleClick();
+  });
+}
+
+void CashPro::Close() { UIManager::Back(true); }

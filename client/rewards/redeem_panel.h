@@ -1,0 +1,24 @@
+// RedeemPanel: a dormant panel; nothing opens it. It only reports its two buttons and closes.
+#pragma once
+
+#include "client/ui/ui_base.h"
+#include "engine/core/object.h"
+
+namespace engine {
+class RectTransform;
+class Text;
+}  // namespace engine
+
+class RedeemPanel : public engine::Behaviour<RedeemPanel, UIBase> {
+ public:
+  engine::Ref<engine::Text> chips;
+  engine::Ref<engine::Text> money;
+  int64_t moneyCount = -1;
+  int64_t chipsCount = -1;
+
+  void OnCash();
+  void OnRedeem();
+  void OnCloseClick();
+  engine::RectTransform* GetAniRectTransform() override;
+  void OnCloned(const engine::CloneMap& map) override;
+};
