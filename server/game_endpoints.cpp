@@ -71,18 +71,18 @@ const std::vector<S::Endpoint>& Endpoints() {
       {"api/custom_seckill/info", "POST", A::kToken, {}},
       {"api/custom_seckill/register", "POST", A::kToken, {}},
       {"api/custom_seckill/claim", "POST", A::kToken, {}},
-      {"api/custom_mystery/info", "POST", A::kToken, {}},
-      {"api/custom_mystery/claim", "POST", A::kToken, {}},
-      {"api/custom_mystery/history", "POST", A::kToken, {}},
-      {"api/custom_rank/info", "POST", A::kToken, {}},
-      {"api/custom_rank/list", "POST", A::kToken, {}},
-      {"api/custom_rank/configs", "POST", A::kToken, {}},
-      {"api/custom_invite/info", "POST", A::kToken, {}},
-      {"api/custom_invite/redeem", "POST", A::kToken, {}},
-      {"api/custom_invite/small_task_claim", "POST", A::kToken, {}},
-      {"api/custom_invite/large_task_claim", "POST", A::kToken, {}},
-      {"api/custom_invite/redeem_history", "POST", A::kToken, {}},
-      {"api/custom_invite/cash_history", "POST", A::kToken, {}},
+      {"api/custom_mystery/info", "POST", A::kToken, {}, false, false, false, &S::MysteryInfo},
+      {"api/custom_mystery/claim", "POST", A::kToken, {}, true, true, true, &S::MysteryClaim},
+      {"api/custom_mystery/history", "POST", A::kToken, {}, false, false, false, &S::MysteryHistory},
+      {"api/custom_rank/info", "POST", A::kToken, {}, false, false, false, &S::RankInfo},
+      {"api/custom_rank/list", "POST", A::kToken, {"page", "type", "is_today"}, false, false, false, &S::RankList},
+      {"api/custom_rank/configs", "POST", A::kToken, {}, false, false, false, &S::RankConfigs},
+      {"api/custom_invite/info", "POST", A::kToken, {}, false, false, false, &S::InviteInfo},
+      {"api/custom_invite/redeem", "POST", A::kToken, {"order"}, false, false, true, &S::InviteRedeem},
+      {"api/custom_invite/small_task_claim", "POST", A::kToken, {"order"}, false, false, true, &S::InviteSmallTask},
+      {"api/custom_invite/large_task_claim", "POST", A::kToken, {}, false, false, true, &S::InviteLargeTask},
+      {"api/custom_invite/redeem_history", "POST", A::kToken, {}, false, false, false, &S::InviteRedeemHistory},
+      {"api/custom_invite/cash_history", "POST", A::kToken, {}, false, false, false, &S::InviteCashHistory},
       {"api/chips_box/claim", "POST", A::kToken, {}, false, false, true, &S::ChipsBoxClaim},
       {"api/chips_box/key", "POST", A::kToken, {}, false, false, true, &S::ChipsBoxDraw},
       {"api/chips_box/key20", "POST", A::kToken, {}, false, false, true, &S::ChipsBoxDraw},
@@ -113,6 +113,7 @@ const GameServer::Endpoint* FindEndpoint(const std::string& path) {
 void GameServer::IssueLogin(Call& call) {
   // A player from before the lottery existed gets its outcomes drawn before it sees them.
   rules_.ChipsBoxTopUp(call.state, *call.rng);
+  rules_.MysteryNext(call.state, *call.rng);
   call.tokenSeed = TokenIssuer::NewSeed();
   call.token = tokens_.Derive(call.tokenSeed, call.row->id);
   call.tokens.push_back({TokenIssuer::Hash(call.token), call.row->id,
@@ -155,9 +156,11 @@ int GameServer::GuestLogin(Call& call) {
     if (!AdmitNewPlayer(call)) return codes::kInternal;
     PlayerRow row;
     row.udid = udid;
-    row.state = SerializeState(rules_.NewPlayer(call.now, *call.rng));
+    PlayerState state = NewPlayerState(call);
+    row.state = SerializeState(state);
     row.createdAt = call.now;
     id = store_.CreatePlayer(row);
+    if (state.invite.invitedBy) BindInvitee(state.invite.invitedBy, *id);
   }
   return LoginAs(call, *id, nullptr);
 }
@@ -189,11 +192,21 @@ int GameServer::WechatLogin(Call& call) {
     if (!AdmitNewPlayer(call)) return codes::kInternal;
     PlayerRow row;
     row.wechatId = profile->openId;
-    row.state = SerializeState(rules_.NewPlayer(call.now, *call.rng));
+    PlayerState state = NewPlayerState(call);
+    row.state = SerializeState(state);
     row.createdAt = call.now;
     id = store_.CreatePlayer(row);
+    if (state.invite.invitedBy) BindInvitee(state.invite.invitedBy, *id);
   }
   return LoginAs(call, *id, &*profile);
+}
+
+PlayerState GameServer::NewPlayerState(Call& call) {
+  PlayerState state = rules_.NewPlayer(call.now, *call.rng);
+  std::int64_t inviter = TakeLanding(call.request->remoteAddress, call.now);
+  // The inviter must still be there; a player never comes before its inviter, so never is one.
+  if (inviter && store_.LoadPlayer(inviter)) state.invite.invitedBy = inviter;
+  return state;
 }
 
 bool GameServer::AdmitNewPlayer(Call& call) {
@@ -243,8 +256,13 @@ int GameServer::GamePlay(Call& call) {
   report.level = static_cast<std::int32_t>(level);
   report.position = static_cast<std::int32_t>(position);
   report.fixedPosition = static_cast<std::int32_t>(fixedPosition);
+  const std::int32_t clearedBefore = call.state.clearedLevel;
   call.outcome = rules_.Play(call.state, call.row->chips, report, *call.rng);
   if (int code = call.OutcomeCode()) return code;
+  if (call.state.clearedLevel > clearedBefore) {
+    rules_.ScoreLevelCleared(call.state);
+    NoteRankScores(call.state, call.playerId);
+  }
   call.events = call.outcome.events;
   call.SetData(records_.MakeLifeGameBalance(call.state, call.chipsAfter()));
   return codes::kOk;

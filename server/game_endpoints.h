@@ -117,5 +117,7 @@ const GameServer::Endpoint* FindEndpoint(const std::string& path);
 const std::vector<GameServer::Endpoint>& GameEndpointTable();
 // Strict decimal integer within [min, max].
 bool ParseInteger(const std::string& text, std::int64_t min, std::int64_t max, std::int64_t& out);
+// A withdrawal of invitation commission rather than of the balance.
+bool IsInviteCashId(std::int32_t cashId);
 
 }  // namespace server

@@ -177,6 +177,11 @@ int GameServer::CheckParameters(const Endpoint& endpoint, const wire::ParamMap& 
 
 void GameServer::Handle(const HttpRequest& request, const std::string& path, HttpReply reply) {
   const double started = SteadySeconds();
+  if (IsLandingPath(path)) {
+    HttpResponse page = Landing(request, path);
+    metrics_.Record("invite", page.status == 200 ? codes::kOk : codes::kUnknownPath, SteadySeconds() - started);
+    return reply(std::move(page));
+  }
   if (auto response = HandleNow(request, path, started, reply)) reply(std::move(*response));
 }
 

@@ -22,6 +22,7 @@
 #include "server/http/http_service.h"
 #include "server/metrics.h"
 #include "server/payouts.h"
+#include "server/rank_board.h"
 #include "server/rate_limiter.h"
 #include "server/record_builder.h"
 #include "server/rules/game_rules.h"
@@ -100,6 +101,36 @@ class GameServer {
   // Issues a token for the player and fills the login answer.
   void IssueLogin(Call& call);
   void NoteVerified(Call& call);
+  // Stores the call's player state in `change` outside a request (a payout settled, an
+  // invitee arrived), the caller holding the player's lock, and keeps the cache in step.
+  void StoreOutOfBand(Call& call, Change& change);
+
+  // Invitations: the page at the invitation address notes the visitor's address; the next new
+  // player from there is bound to the inviter, once.
+  static std::string InviteCode(std::int64_t playerId);
+  std::string InviteUrl(const Call& call) const;
+  static bool IsLandingPath(const std::string& path);
+  HttpResponse Landing(const HttpRequest& request, const std::string& path);
+  // The inviter whose page this address visited within the rules' time, taken (0: none).
+  std::int64_t TakeLanding(const std::string& address, std::int64_t now);
+  // Adds the new player to the inviter's list, once.
+  void BindInvitee(std::int64_t inviter, std::int64_t invitee);
+  // What the player's invitees add up to, read from their states.
+  struct InviteTally {
+    std::shared_ptr<CustomInviteBean> record;
+    double earned = 0;  // commission of them all, yuan
+    double today = 0;
+    std::int32_t successes = 0;
+    std::vector<wire::Ptr<InviteCHistory>> history;  // commission by invitee and day, newest first
+  };
+  InviteTally TallyInvitees(const Call& call);
+  void SetInviteData(Call& call);
+  void InviteWithdrawalFailed(PlayerState& state, const WithdrawalRow& withdrawal) const;
+  void SetMysteryData(Call& call);
+  // Puts the player's scores of its day on the rankings.
+  void NoteRankScores(const PlayerState& state, std::int64_t playerId);
+  // A new player created by this login: bound to the inviter its address visited.
+  PlayerState NewPlayerState(Call& call);
   // The generator a call draws from: the thread's own, or one made from the seed.
   std::mt19937_64* DrawsFor(Call& call);
 
@@ -136,6 +167,18 @@ class GameServer {
   int TaskClaim(Call& call);
   int TaskRedeem(Call& call);
   int LoginAs(Call& call, std::int64_t playerId, const WechatProfile* profile);
+  int InviteInfo(Call& call);
+  int InviteRedeem(Call& call);
+  int InviteSmallTask(Call& call);
+  int InviteLargeTask(Call& call);
+  int InviteRedeemHistory(Call& call);
+  int InviteCashHistory(Call& call);
+  int MysteryInfo(Call& call);
+  int MysteryClaim(Call& call);
+  int MysteryHistory(Call& call);
+  int RankInfo(Call& call);
+  int RankList(Call& call);
+  int RankConfigs(Call& call);
 
  private:
 
@@ -205,6 +248,13 @@ class GameServer {
   RateLimiter newPlayersByAddress_;
   std::array<std::mutex, 128> deviceLocks_;
   std::atomic<PayoutProvider*> payouts_{nullptr};
+  struct LandingVisit {
+    std::int64_t inviter = 0;
+    std::int64_t expiresAt = 0;
+  };
+  RankBoard ranks_;
+  std::mutex landingMutex_;
+  std::unordered_map<std::string, LandingVisit> landings_;  // by visitor address
 };
 
 }  // namespace server

@@ -41,27 +41,19 @@ void GameServer::SettlePayout(const WithdrawalRow& withdrawal, bool paid) {
         }
         if (stored->cashId == kRebateCashId) {
           rules_.RedeemRefund(call.state, stored->money);
+        } else if (IsInviteCashId(stored->cashId)) {
+          InviteWithdrawalFailed(call.state, *stored);
         } else {
           call.outcome = rules_.CashRefund(call.state, stored->cashId, stored->chips, stored->money,
                                            rules_.DayNumber(stored->createdAt));
         }
-        PlayerRow row = *call.row;
         for (const auto& payment : call.outcome.payments) {
-          change.ledger.push_back({row.id, payment.amount, payment.reason, "payout " + withdrawal.tradeNo, now});
-          row.chips += payment.amount;
+          change.ledger.push_back({call.row->id, payment.amount, payment.reason, "payout " + withdrawal.tradeNo, now});
+          call.row->chips += payment.amount;
         }
-        row.state = SerializeState(call.state);
-        row.version += 1;
-        call.row = row;
-        change.player = row;
-      }
-      store_.Apply(change);
-      if (call.row) {
-        Stripe& stripe = StripeOf(call.row->id);
-        std::lock_guard stripeLock(stripe.mutex);
-        auto& cached = stripe.players[call.row->id];
-        cached.row = *call.row;
-        cached.state = call.state;
+        StoreOutOfBand(call, change);
+      } else {
+        store_.Apply(change);
       }
       spdlog::info("payout {}: {}", withdrawal.tradeNo, paid ? "paid" : "failed, chips returned");
       return;
@@ -74,6 +66,20 @@ void GameServer::SettlePayout(const WithdrawalRow& withdrawal, bool paid) {
       return;
     }
   }
+}
+
+void GameServer::StoreOutOfBand(Call& call, Change& change) {
+  PlayerRow row = *call.row;
+  row.state = SerializeState(call.state);
+  row.version += 1;
+  change.player = row;
+  store_.Apply(change);
+  call.row = row;
+  Stripe& stripe = StripeOf(row.id);
+  std::lock_guard stripeLock(stripe.mutex);
+  auto& cached = stripe.players[row.id];
+  cached.row = row;
+  cached.state = call.state;
 }
 
 }  // namespace server

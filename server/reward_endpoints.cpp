@@ -57,7 +57,10 @@ int GameServer::CashApply(Call& call) {
 }
 
 int GameServer::CashHistory(Call& call) {
-  call.SetData(RecordBuilder::MakeCashHistory(store_.Withdrawals(call.playerId, 50)));
+  auto rows = store_.Withdrawals(call.playerId, 50);
+  // Commission withdrawals have their own history.
+  std::erase_if(rows, [](const WithdrawalRow& row) { return IsInviteCashId(row.cashId); });
+  call.SetData(RecordBuilder::MakeCashHistory(rows));
   return codes::kOk;
 }
 

@@ -92,6 +92,7 @@ PlayerState GameRules::NewPlayer(std::int64_t now, std::mt19937_64& rng) const {
   state.yesterday = DayNumber(now - 86400);
   state.lastSeen = now;
   ChipsBoxTopUp(state, rng);
+  MysteryNext(state, rng);
   NewLevel(state, 1, 0, rng);
   return state;
 }
@@ -107,10 +108,13 @@ void GameRules::Touch(PlayerState& state, std::int64_t now) const {
     state.onlineSmallToday = 0;
     state.spinsToday = 0;
     state.cashToday.clear();
+    state.invite.redeemToday.clear();
+    state.mystery.openedToday = 0;
     state.cashDailyCount = 0;
     state.cashDailyMoney = 0;
   }
   state.yesterday = DayNumber(now - 86400);
+  ShiftRankDay(state);
   // A day missed ends the streak.
   if (state.customSignLastDay != 0 && state.customSignLastDay < state.yesterday) {
     state.customSignDays = 0;
@@ -360,6 +364,7 @@ Outcome GameRules::CountVideo(PlayerState& state, float worth) const {
   if (VideosLeft(state) <= 0) return Outcome::Refuse(codes::kNoVideosLeft, "no videos left today");
   ++state.videosToday;
   ++state.videosTotal;
+  CountInviteWorth(state, worth);
   // A running mean that follows the player's recent videos without keeping a history.
   if (worth > 0) state.recentWorth = state.recentWorth <= 0 ? worth : 0.7f * state.recentWorth + 0.3f * worth;
   return {};

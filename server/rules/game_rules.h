@@ -166,6 +166,34 @@ class GameRules {
   Outcome TaskClaim(PlayerState& state, std::int32_t order, std::int32_t day, bool ad, float worth) const;
   Outcome TaskRedeem(PlayerState& state, std::int32_t order) const;
 
+  // Invitations. `earned` is the commission of the player's invitees (InviteCommission summed).
+  bool InviteActive(const PlayerState& invitee) const;
+  double InviteCommission(const PlayerState& invitee) const;
+  double InviteCash(const PlayerState& state, double earned) const;
+  void CountInviteWorth(PlayerState& state, float worth) const;
+  std::int32_t InviteRedeemLeft(const PlayerState& state, const std::string& tier) const;
+  // Takes the tier's yuan from the commission into a withdrawal of `money`.
+  Outcome InviteRedeem(PlayerState& state, double earned, const std::string& tier, double& money) const;
+  void InviteRefund(PlayerState& state, const std::string& tier, double money, std::int32_t appliedDay) const;
+  Outcome InviteSmallTask(PlayerState& state, std::int32_t successes, std::int32_t key) const;
+  Outcome InviteLargeTask(PlayerState& state, std::int32_t successes) const;
+
+  // Rankings: the day's scores move to yesterday's on a new day (kept only when it is the
+  // day before); a cleared level and a bound invitee score for today.
+  void ShiftRankDay(PlayerState& state) const;
+  void ScoreLevelCleared(PlayerState& state) const;
+  void ScoreInvitee(PlayerState& state, std::int64_t now) const;
+  // Yuan a rank of the table ("invite" or "point") earns; 0 outside every range.
+  double RankReward(const std::string& type, std::int32_t rank) const;
+
+  // The blind box: openings left today, the prize of an opening winning `boxes` for a video
+  // of `worth` (0 when the player's ad level is 0), and the opening itself, which pays the
+  // boxes drawn before it and draws the next.
+  std::int32_t MysteryLeft(const PlayerState& state) const;
+  std::int32_t MysteryPrize(const PlayerState& state, std::int32_t boxes, float worth) const;
+  std::int32_t MysteryNext(PlayerState& state, std::mt19937_64& rng) const;
+  Outcome MysteryOpen(PlayerState& state, float worth, std::mt19937_64& rng, std::int32_t& boxes) const;
+
   // Puts the player on a fresh level `level`, drawing its orders and red-packet amounts.
   void NewLevel(PlayerState& state, std::int32_t level, std::int64_t chips,
                 std::mt19937_64& rng) const;

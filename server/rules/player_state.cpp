@@ -13,6 +13,12 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelState, level, start, orders
                                                 rpNormalUsed, rpLargeUsed, creditedFlyers,
                                                 creditedFixed)
 
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(InviteState, invitedBy, invitees, videoWorth,
+                                                worthByDay, withdrawn, bonus, redeemToday,
+                                                smallClaimed, largeClaimed)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RankState, day, points, invites, yesterdayPoints,
+                                                yesterdayInvites)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MysteryState, openedToday, next)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCode, abtest,
                                                 nickname, headimgurl, unionid, day, yesterday, dayCount,
                                                 videosToday, lifeAdsToday, autoAdsToday,
@@ -28,8 +34,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCod
                                                 cashDailyCount, cashDailyMoney, cashTotalMoney,
                                                 boxChips, boxDay, boxKeys, boxNext, collected,
                                                 redeemProgress, redeemCash, videosTotal, spinsTotal,
-                                                ingotsCut, taskLevels, taskScore, taskRedeemed, game,
-                                                cleared)
+                                                ingotsCut, taskLevels, taskScore, taskRedeemed, invite,
+                                                rank, mystery, game, cleared)
 
 namespace {
 
@@ -190,6 +196,13 @@ std::string SerializeState(const PlayerState& state) {
   w.List("taskLevels", state.taskLevels);
   w.Number("taskScore", state.taskScore);
   w.List("taskRedeemed", state.taskRedeemed);
+  // Small and read rarely: the general writer serves.
+  w.Key("invite");
+  w.text += nlohmann::json(state.invite).dump();
+  w.Key("rank");
+  w.text += nlohmann::json(state.rank).dump();
+  w.Key("mystery");
+  w.text += nlohmann::json(state.mystery).dump();
   WriteLevel(w, "game", state.game);
   WriteLevel(w, "cleared", state.cleared);
   w.Close();

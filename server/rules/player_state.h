@@ -25,6 +25,35 @@ struct LevelState {
   std::vector<std::int32_t> creditedFixed;
 };
 
+// Invitations: whom the player came through and whom they brought, the videos that earn the
+// inviter's commission, and what the inviter took of it.
+struct InviteState {
+  std::int64_t invitedBy = 0;  // the inviter's player id; 0: none, and never set twice
+  std::vector<std::int64_t> invitees;  // in the order they arrived
+  double videoWorth = 0;  // yuan of every rewarded video the player watched
+  std::map<std::string, double> worthByDay;  // day number -> yuan of that day's videos (recent days)
+  double withdrawn = 0;   // commission yuan taken out (withdrawals and those still pending)
+  double bonus = 0;       // task rewards added to the commission, yuan
+  std::map<std::string, std::int32_t> redeemToday;  // tier -> withdrawals today
+  std::vector<std::int32_t> smallClaimed;  // small-task keys claimed
+  std::int32_t largeClaimed = 0;
+};
+
+// The daily rankings: the player's scores of its last day seen and the day before.
+struct RankState {
+  std::int32_t day = 0;  // server day of `points` and `invites`
+  std::int32_t points = 0;   // levels cleared that day
+  std::int32_t invites = 0;  // invitees bound that day
+  std::int32_t yesterdayPoints = 0;
+  std::int32_t yesterdayInvites = 0;
+};
+
+// The blind box: openings used today and how many boxes the next opening wins (drawn ahead).
+struct MysteryState {
+  std::int32_t openedToday = 0;
+  std::int32_t next = 0;  // 0: not drawn yet
+};
+
 struct PlayerState {
   std::string country = "CN";
   std::int32_t countryCode = 86;
@@ -98,6 +127,10 @@ struct PlayerState {
   std::vector<std::int32_t> taskLevels;  // days claimed of tasks 1 to 4 (sign, ad, ingot, spin)
   std::int32_t taskScore = 0;            // contribution points
   std::vector<std::int32_t> taskRedeemed;  // redemption orders taken
+
+  InviteState invite;
+  RankState rank;
+  MysteryState mystery;
 
   LevelState game;
   // The level last cleared, as it stood then: a group whose report reaches the server after

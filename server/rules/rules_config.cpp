@@ -170,6 +170,42 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
     Get(box, "keys_per_level", rules->chipsBox.keysPerLevel);
     Get(box, "weights", rules->chipsBox.weights);
     Get(box, "lookahead", rules->chipsBox.lookahead);
+    const auto& invite = Section(root, "invite");
+    Get(invite, "url_base", rules->invite.urlBase);
+    Get(invite, "landing_seconds", rules->invite.landingSeconds);
+    Get(invite, "active_levels", rules->invite.activeLevels);
+    Get(invite, "redeem_daily_count", rules->invite.redeemDailyCount);
+    Get(invite, "list_limit", rules->invite.listLimit);
+    Get(invite, "history_days", rules->invite.historyDays);
+    const auto& rank = Section(root, "rank");
+    Get(rank, "cache_seconds", rules->rank.cacheSeconds);
+    Get(rank, "per_page", rules->rank.perPage);
+    Get(rank, "listed", rules->rank.listed);
+    auto readRewards = [&](const char* key, std::vector<RankRules::Reward>& into) {
+      auto it = rank.find(key);
+      if (it == rank.end() || !it->is_array()) return;
+      for (const auto& item : *it) {
+        RankRules::Reward reward;
+        Get(item, "first", reward.first);
+        Get(item, "last", reward.last);
+        Get(item, "amount", reward.amount);
+        into.push_back(reward);
+      }
+    };
+    readRewards("invite", rules->rank.invite);
+    readRewards("point", rules->rank.point);
+    const auto& mystery = Section(root, "mystery");
+    Get(mystery, "daily_openings", rules->mystery.dailyOpenings);
+    Get(mystery, "weights", rules->mystery.weights);
+    Get(mystery, "pool", rules->mystery.pool);
+    for (const auto& [count, table] : Section(mystery, "ad2chips").items()) {
+      BlindBoxChips chips;
+      Get(table, "operation", chips.operation);
+      std::vector<std::vector<double>> options;
+      Get(table, "options", options);
+      chips.options = options;
+      rules->mystery.ad2chips[count] = chips;
+    }
     Get(Section(root, "final_target"), "chips", rules->finalTargetChips);
     Get(Section(root, "redeem"), "cash_per_exchange", rules->redeem.cashPerExchange);
     Get(Section(root, "redeem"), "min_cash", rules->redeem.minCash);
@@ -353,6 +389,60 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
   }
   for (std::int32_t id : rules.taskIngotItems)
     if (!IsKnownItem(id)) fault("task.ingot_items: " + std::to_string(id) + " is no item");
+  if (config->custom_invite) {
+    const auto& invite = *config->custom_invite;
+    if (!invite.redeem || invite.redeem->empty()) fault("config.custom_invite.redeem: no tiers");
+    else
+      for (const auto& [tier, money] : *invite.redeem)
+        if (ToId(tier) < 1 || ToId(tier) > 99 || !(money > 0 && money < 10000))
+          fault("config.custom_invite.redeem." + tier + ": a tier 1 to 99 of a positive yuan amount");
+    auto checkTask = [&](const std::string& name, const wire::Ptr<InviteTaskBean>& task) {
+      if (!task || !(task->target > 0 && task->target < 100000) || !(task->reward >= 0 && task->reward < 10000))
+        fault("config.custom_invite." + name + ": a target above 0 and a reward of 0 or more");
+    };
+    checkTask("large_task", invite.large_task);
+    if (invite.small_task)
+      for (const auto& [key, task] : *invite.small_task) {
+        if (ToId(key) < 1 || ToId(key) > 99) fault("config.custom_invite.small_task." + key + ": keys are 1 to 99");
+        checkTask("small_task." + key, task);
+      }
+    if (!(invite.cash_rate >= 0 && invite.cash_rate <= 1)) fault("config.custom_invite.cash_rate: 0 to 1");
+  }
+  {
+    const auto& invite = rules.invite;
+    if (!invite.urlBase.empty() && invite.urlBase.back() != '/' ) fault("invite.url_base: ends with /");
+    if (invite.landingSeconds <= 0 || invite.activeLevels < 1 || invite.redeemDailyCount < 0 ||
+        invite.listLimit < 1 || invite.historyDays < 1)
+      fault("invite: landing_seconds, active_levels, list_limit and history_days positive, redeem_daily_count 0 or more");
+  }
+  if (rules.rank.cacheSeconds < 1 || rules.rank.perPage < 1 || rules.rank.listed < 1)
+    fault("rank: cache_seconds, per_page and listed must be positive");
+  for (const auto* table : {&rules.rank.invite, &rules.rank.point}) {
+    std::int32_t after = 0;
+    for (const auto& reward : *table) {
+      if (reward.first <= after || reward.last < reward.first || reward.last > rules.rank.listed ||
+          !(reward.amount > 0 && reward.amount < 100000))
+        fault("rank: reward ranges rise without overlap within the listed ranks, each of a positive amount");
+      after = reward.last;
+    }
+  }
+  {
+    const auto& m = rules.mystery;
+    std::int32_t total = 0;
+    for (std::int32_t w : m.weights) total += w < 0 ? -1000000 : w;
+    if (m.weights.size() != 3 || total <= 0) fault("mystery.weights: three non-negative weights (1, 2, 3 boxes), not all 0");
+    if (m.dailyOpenings < 0 || m.pool < 0) fault("mystery: daily_openings and pool 0 or more");
+    for (const char* count : {"1", "2", "3"}) {
+      auto it = m.ad2chips.find(count);
+      bool sound = it != m.ad2chips.end() && it->second.options && !it->second.options->empty();
+      if (sound) {
+        const auto& op = it->second.operation;
+        sound = op == ">" || op == ">=" || op == "<" || op == "<=";
+        for (const auto& pair : *it->second.options) sound = sound && pair.size() == 2 && pair[1] >= 0 && pair[1] < 1000;
+      }
+      if (!sound) fault(std::string("mystery.ad2chips.") + count + ": an operation of > >= < <= and [threshold, factor] pairs");
+    }
+  }
   if (rules.taskVideoFromDay < 0) fault("task.video_from_day: 0 or more");
   if (rules.finalTargetChips <= 0) fault("final_target.chips: must be positive");
   if (rules.scoreFirstTarget <= 0 || rules.scoreTargetStep < 0) fault("score: targets must be positive");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/net/wire/activity_records.h"
 #include "client/net/wire/config_bean.h"
 #include "client/net/wire/player_records.h"
 
@@ -89,6 +90,47 @@ struct RedeemRules {
   double minCash = 0.3;
 };
 
+// Invitations: the address each player shares is `urlBase` (the serving host when empty)
+// followed by "invite/" and the player's code. A visit there is held for `landingSeconds`
+// for the next new player from the visitor's address. An invitee counts once it cleared
+// `activeLevels` levels; the inviter earns `config.custom_invite.cash_rate` of the yuan its
+// counted invitees' videos are worth. Each withdrawal tier of `config.custom_invite.redeem`
+// may be taken `redeemDailyCount` times a day; task rewards add to the commission.
+struct InviteRules {
+  std::string urlBase;
+  std::int64_t landingSeconds = 3600;
+  std::int32_t activeLevels = 3;
+  std::int32_t redeemDailyCount = 1;
+  std::int32_t listLimit = 200;  // invitees shown and paid for, the earliest first
+  std::int32_t historyDays = 30;  // days of commission kept per invitee
+};
+
+// The daily rankings: "point" by levels cleared that server day, "invite" by invitees bound
+// that day; ties go to whoever reached the score first. A list page stays valid for
+// `cacheSeconds`; each table pays `amount` yuan to the ranks `first` to `last`.
+struct RankRules {
+  std::int32_t cacheSeconds = 60;
+  std::int32_t perPage = 100;
+  std::int32_t listed = 500;  // ranks listed at most
+  struct Reward {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    double amount = 0;
+  };
+  std::vector<Reward> invite;
+  std::vector<Reward> point;
+};
+
+// The blind box: `dailyOpenings` a server day, each after a video; the boxes an opening wins
+// (1 to 3) are drawn ahead by `weights`; it pays ⌈worth × 10000 × factor⌉ by the `ad2chips`
+// table of that count, as the panel computes it. `pool` is the prize pool the panel shows.
+struct MysteryRules {
+  std::int32_t dailyOpenings = 5;
+  std::vector<std::int32_t> weights{60, 30, 10};
+  std::int32_t pool = 10000000;
+  std::map<std::string, BlindBoxChips> ad2chips;  // "1", "2", "3"
+};
+
 struct RulesConfig {
   // Clock and memory.
   std::int32_t timezoneOffsetHours = 8;
@@ -143,6 +185,9 @@ struct RulesConfig {
   CustomSignRules customSign;
   ChipsBoxRules chipsBox;
   RedeemRules redeem;
+  InviteRules invite;
+  RankRules rank;
+  MysteryRules mystery;
   // New-user tasks: the item ids that count as gold ingots cut, and the first day whose task
   // claims need a video (0-based).
   std::vector<std::int32_t> taskIngotItems{1019};

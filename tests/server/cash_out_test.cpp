@@ -36,15 +36,6 @@ class CashOutTest : public RewardTest {
     return *history->data->cash_history;
   }
   // Waits (a few seconds at most) until no withdrawal of the player is pending.
-  void WaitSettled(std::int64_t user) {
-    for (int i = 0; i < 500; ++i) {
-      bool pending = false;
-      for (const auto& w : db().Withdrawals(user, 100)) pending |= w.status == kWithdrawalPending;
-      if (!pending) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ADD_FAILURE() << "withdrawals of player " << user << " still pending";
-  }
   // After a restart: the same player, through the new port.
   void Reconnect(Player& p) {
     auto client = NewClient(p.client->udid());

@@ -131,7 +131,7 @@ TEST_F(RequestChecksTest, BadRequestsAreRefusedWithTheirCodeAndStoreNothing) {
          return c.Send(playPath, wire::UrlCodec::EncodeForm(params) + "&position=2",
                        {{"authorization", c.authorization}});
        }},
-      {"activity of a later release", 1005, [&](auto&, TestClient& c) { return c.Call("api/custom_rank/configs"); }},
+      {"activity switched off", 1005, [&](auto&, TestClient& c) { return c.Call("api/custom_seckill/info"); }},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/net/wire/level_report.h"
@@ -108,6 +109,17 @@ class RewardTest : public ServerTest {
     for (const auto& row : db().Ledger(user))
       if (row.reason == reason) amounts.push_back(row.amount);
     return amounts;
+  }
+
+  // Waits (bounded) until the simulated transfers decided every withdrawal of the player.
+  void WaitSettled(std::int64_t user) {
+    for (int i = 0; i < 500; ++i) {
+      bool pending = false;
+      for (const auto& w : db().Withdrawals(user, 100)) pending |= w.status == kWithdrawalPending;
+      if (!pending) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "withdrawals of player " << user << " still pending";
   }
 
   // Each call in its own second, so two calls with the same parameters stay two requests.
