@@ -221,12 +221,17 @@ bool EmbeddedServer::Start(std::string* error) {
 void EmbeddedServer::Stop() {
   if (!impl_) return;
   impl_->metricsHttp.Stop();
-  impl_->http.Stop();
+  // No new request; those already taken are still answered.
+  impl_->http.StopAccepting();
   // Undecided payouts stay pending, asked for again at the next start.
   if (impl_->payouts) impl_->payouts->Stop();
   impl_->housekeeper.reset();
-  // The store first: closing it finishes the changes still queued, whose answers go through
-  // the game server.
+  // The changes already queued are stored while their connections can still carry the answers;
+  // a request that reaches the store after this is refused, not stored unanswered. Only then
+  // may the HTTP service give up on slow requests.
+  if (impl_->store) impl_->store->Close();
+  impl_->http.Stop();
+  // The store first: the game server's listeners have all heard by now.
   impl_->store.reset();
   impl_->game.reset();
   impl_->payouts.reset();

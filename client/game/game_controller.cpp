@@ -67,6 +67,9 @@ void GameController::OnDestroy() {
 }
 
 void GameController::Start() {
+  // The panel manager sits below the game module, so closing the slot machine reaches the
+  // camera through this hook.
+  if (UIManager* ui = uiManager.Get()) ui->onHideSlots = &GameController::CameraStartMove;
   BuildPools();
   BuildRoad();
 }

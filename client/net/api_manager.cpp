@@ -240,7 +240,11 @@ void ApiManager::GameEnd() {
   GamePlay(count, nullptr, fixedCount, nullptr);
 }
 
-bool ApiManager::IsGameCompleted() { return flyerCompletedState == 2 && fixityCompletedState == 2; }
+// A report still out carries cuts the server has not stored: leaving the level now would
+// cancel it with the scene and lose them, so the level is complete only once it is answered.
+bool ApiManager::IsGameCompleted() {
+  return flyerCompletedState == 2 && fixityCompletedState == 2 && !IsLevelReportOut();
+}
 
 bool ApiManager::IsLevelReportOut() {
   return reportPending || (reportInFlight && reportSentAt == Networking::cancellations());

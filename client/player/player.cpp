@@ -36,6 +36,13 @@ const bool kCountersRegistered = [] {
   return true;
 }();
 
+// Installed before any scene exists: the first scene's audio manager reads the sound switch, which
+// loads the saved account on that first read rather than leaving the sound on until a later scene.
+const bool kSoundSettingInstalled = [] {
+  AudioManager::soundSetting() = [] { return Player::IsSFX(); };
+  return true;
+}();
+
 constexpr int32_t kPigFixityId = 1;
 constexpr int32_t kTrashCanFixityId = 2;
 
@@ -48,7 +55,6 @@ Player& Player::Get() {
   if (!instance) {
     instance = std::make_unique<Player>();
     instance->Init();
-    AudioManager::soundSetting = [] { return Player::IsSFX(); };
   }
   return *instance;
 }

@@ -16,6 +16,12 @@ std::string SoundsFolder() { return engine::UILayout::AssetsFolder() + "/sounds/
 
 AudioManager* AudioManager::Instance() { return gInstance.Get(); }
 
+std::function<bool()>& AudioManager::soundSetting() {
+  // Function-local so another file's start-up code can install it whatever the order of start-up.
+  static std::function<bool()> setting;
+  return setting;
+}
+
 AudioManager::AudioManager(const AudioManager& other)
     : engine::Behaviour<AudioManager>(other),
       IsMute(other.IsMute),
@@ -33,7 +39,7 @@ void AudioManager::OnCloned(const engine::CloneMap& map) { map.Remap(bgm); }
 
 void AudioManager::Awake() {
   gInstance = engine::Ref<AudioManager>(this);
-  IsMute = soundSetting ? !soundSetting() : false;
+  IsMute = soundSetting() ? !soundSetting()() : false;
   ApplyMute();
 }
 

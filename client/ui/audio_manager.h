@@ -18,8 +18,9 @@
 class AudioManager : public engine::Behaviour<AudioManager> {
  public:
   static AudioManager* Instance();
-  // The player's sound setting (Player.IsSFX); the player module installs it. Unset: on.
-  static inline std::function<bool()> soundSetting;
+  // The player's sound setting (Player.IsSFX). The player module installs it while the program
+  // starts, so the first scene's manager already reads the saved state. Unset: on.
+  static std::function<bool()>& soundSetting();
 
   std::map<std::string, engine::Ref<engine::AudioSource>> loopSound;  // by clip name
   std::vector<engine::Ref<engine::AudioSource>> sourcePool;

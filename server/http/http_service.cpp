@@ -655,10 +655,9 @@ bool HttpService::Start(const std::string& host, std::uint16_t port, int threads
   return true;
 }
 
-void HttpService::Stop() {
-  if (!impl_ || !impl_->running) return;
+void HttpService::StopAccepting() {
+  if (!impl_ || !impl_->running || impl_->stopping.exchange(true)) return;
   auto& impl = *impl_;
-  impl.stopping = true;
   asio::post(impl.ioc, [&impl] {
     std::lock_guard lock(impl.mutex);
     boost::system::error_code ignored;
@@ -667,6 +666,12 @@ void HttpService::Stop() {
     impl.limitRetry->cancel();
   });
   impl.CloseIdleSessions();
+}
+
+void HttpService::Stop() {
+  if (!impl_ || !impl_->running) return;
+  auto& impl = *impl_;
+  StopAccepting();
   {
     // Requests already being handled are answered before the threads go.
     std::unique_lock lock(impl.mutex);

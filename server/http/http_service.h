@@ -131,6 +131,9 @@ class HttpService {
              HttpLimits limits, std::string* error);
   bool Start(const std::string& host, std::uint16_t port, int threads, AsyncHandler handler,
              HttpLimits limits, std::string* error);
+  // Stops accepting and closes idle connections; requests being handled are still answered,
+  // and connections take no further request. Stop() finishes the job.
+  void StopAccepting();
   // Stops accepting, closes idle connections, waits for requests being handled to be answered,
   // then joins the threads.
   void Stop();

@@ -469,7 +469,9 @@ PostgresStore::PostgresStore(std::string conninfo, PostgresOptions options)
   }
 }
 
-PostgresStore::~PostgresStore() {
+PostgresStore::~PostgresStore() { Close(); }
+
+void PostgresStore::Close() {
   for (auto& w : writers_) {
     {
       std::lock_guard lock(w->mutex);
@@ -477,7 +479,9 @@ PostgresStore::~PostgresStore() {
     }
     w->wake.notify_all();
   }
-  for (auto& w : writers_) w->thread.join();
+  for (auto& w : writers_) {
+    if (w->thread.joinable()) w->thread.join();
+  }
 }
 
 int PostgresStore::latestSchemaVersion() { return static_cast<int>(std::size(kMigrations)); }

@@ -25,6 +25,7 @@ class PostgresStore : public Store {
  public:
   PostgresStore(std::string conninfo, PostgresOptions options);
   ~PostgresStore() override;
+  void Close() override;
 
   int schemaVersion() override;
   bool shared() const override { return true; }

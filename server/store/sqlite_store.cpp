@@ -375,13 +375,13 @@ void SqliteStore::HoldWriter(bool hold) {
   if (hold) queueChanged_.wait_for(lock, std::chrono::milliseconds(200), [&] { return writerHeld_ || writerDone_; });
 }
 
-SqliteStore::~SqliteStore() {
+void SqliteStore::Close() {
   {
     std::lock_guard lock(queueMutex_);
     stopping_ = true;
   }
   queueChanged_.notify_all();
-  writerThread_.join();
+  if (writerThread_.joinable()) writerThread_.join();
   if (syncThread_.joinable()) {
     {
       std::lock_guard lock(syncMutex_);
@@ -390,7 +390,12 @@ SqliteStore::~SqliteStore() {
     syncChanged_.notify_all();
     syncThread_.join();
     ::close(walFd_);
+    walFd_ = -1;
   }
+}
+
+SqliteStore::~SqliteStore() {
+  Close();
   {
     std::lock_guard lock(checkpointMutex_);
     checkpointStop_ = true;

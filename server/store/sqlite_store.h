@@ -21,6 +21,7 @@ class SqliteStore : public Store {
  public:
   SqliteStore(const std::string& path, SqliteOptions options);
   ~SqliteStore() override;
+  void Close() override;
 
   int schemaVersion() override;
   std::int64_t CreatePlayer(const PlayerRow& row) override;

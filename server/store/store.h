@@ -131,6 +131,11 @@ class Store {
  public:
   virtual ~Store() = default;
 
+  // Takes no more changes and returns once every change already taken is stored and its
+  // listener has heard; reads still work. A server stopping calls it while it can still
+  // answer, so nothing is stored whose answer is lost. Closing twice is harmless.
+  virtual void Close() {}
+
   virtual int schemaVersion() = 0;
 
   // True when other processes write the same data (several nodes on one database): a row this

@@ -80,6 +80,21 @@ class ServerProcess {
   bool reaped_ = false;
 };
 
+// Returns once the players were answered more than `count` times (or a minute passed): the
+// stop then comes with the load well under way, however slowly a busy machine gets there.
+void WaitForAnswers(const std::vector<Acknowledged>& players, std::mutex& mutex, std::int64_t count) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    std::int64_t answered = 0;
+    {
+      std::lock_guard lock(mutex);
+      for (const auto& p : players) answered += p.answers;
+    }
+    if (answered > count || std::chrono::steady_clock::now() >= limit) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 class CrashRecoveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,7 +117,7 @@ TEST_F(CrashRecoveryTest, KilledDuringLoadKeepsEveryAcknowledgedChange) {
     for (auto& player : players) {
       load.emplace_back([&, port = process.port()] { Play(port, player, mutex, stop); });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    WaitForAnswers(players, mutex, 40);
     EXPECT_EQ(process.Stop(SIGKILL), -SIGKILL);  // mid-load: requests are in flight
     stop = true;
     for (auto& t : load) t.join();
@@ -143,7 +158,7 @@ TEST_F(CrashRecoveryTest, SigtermFinishesRequestsInFlightAndExitsCleanly) {
   std::atomic<bool> stop{false};
   std::vector<std::thread> load;
   for (auto& player : players) load.emplace_back([&, port = process.port()] { Play(port, player, mutex, stop); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  WaitForAnswers(players, mutex, 20);
   EXPECT_EQ(process.Stop(SIGTERM), 0);
   stop = true;
   for (auto& t : load) t.join();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <latch>
 #include <thread>
 #include <vector>
 
 #include "client/net/wire/level_report.h"
+#include "tests/server/level_player.h"
 #include "tests/server/server_fixture.h"
 
 namespace server::testing {
@@ -43,7 +45,12 @@ class ExactlyOnceTest : public ServerTest {
         TestClient client(server_->port(), udid, [this] { return now.load(); });
         client.http().Get("/healthz");  // opens the kept-alive connection the request reuses
         ready.arrive_and_wait();
-        answers[i] = client.Send(path, requests[i].body, requests[i].headers);
+        // As a client does: an answer lost or "busy, try again" (a copy still on its way to the
+        // store) is asked for again with the same bytes, so every copy ends with a real answer.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do {
+          answers[i] = client.Send(path, requests[i].body, requests[i].headers);
+        } while (AskedToRetry(answers[i]) && std::chrono::steady_clock::now() < deadline);
       });
     }
     for (auto& t : threads) t.join();

@@ -19,6 +19,7 @@ class PiggyBankTest : public RewardTest {
     });
   }
   std::shared_ptr<ChipsBoxInfo> BoxOf(Player& p) {
+    NextSecond();
     auto login = p.client->Login("api/user/auto_login").As<LoginBean>();
     EXPECT_TRUE(login && login->data && login->data->chips_box);
     return login && login->data ? login->data->chips_box : nullptr;

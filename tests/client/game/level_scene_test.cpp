@@ -13,6 +13,7 @@
 #include "client/game/fixity_controller.h"
 #include "client/game/fixity_group_controller.h"
 #include "client/game/game_controller.h"
+#include "client/ui/ui_manager.h"
 #include "client/game/subsection_controller.h"
 #include "client/game/weapon_controller.h"
 #include "client/player/local_player.h"
@@ -215,6 +216,16 @@ TEST_F(ControllerTest, SpeedLinesStreamOnlyWhileTheCameraTravelsAtSpeed) {
   GameController::CameraStopMove();
   StepFrames(1);
   EXPECT_EQ(Lines(), 0u) << "stopped: every line back at once";
+}
+
+TEST_F(ControllerTest, ClosingTheSlotMachineLetsTheCameraTravelAgain) {
+  GameController::StartGame();
+  GameController::RunSlots();
+  StepFrames(2);
+  ASSERT_FALSE(camera()->IsMoving());
+  ASSERT_NE(GameController::GetUIManager(), nullptr);
+  GameController::GetUIManager()->HideSlots();
+  EXPECT_TRUE(camera()->IsMoving());
 }
 
 TEST_F(ControllerTest, LevelTotalsTakeMoneyAndChipsOnly) {

@@ -101,11 +101,19 @@ class ServerSceneTest : public ::testing::Test {
   }
 
   // Steps frames until the condition holds; the loopback server gets a moment between frames.
+  // `seconds` is game time; frames stepped while a transfer is on the wire are not counted,
+  // since how long the embedded server takes to answer depends on how busy the machine is.
+  // Those waits are bounded on real time instead.
   bool StepUntil(const std::function<bool()>& done, double seconds) {
-    const double until = engine::Time::unscaledTimeAsDouble() + seconds;
+    double left = seconds;
+    const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
-      if (engine::Time::unscaledTimeAsDouble() > until) return false;
-      if (engine::HttpClient::Instance().Pending() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (left < 0 || std::chrono::steady_clock::now() > realLimit) return false;
+      if (engine::HttpClient::Instance().Pending() > 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      } else {
+        left -= kFrame;
+      }
       engine_->Step(kFrame);
     }
     return true;

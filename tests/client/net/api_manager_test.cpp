@@ -365,12 +365,17 @@ TEST_F(ApiManagerTest, AGroupReportedAfterTheLevelClearedStillNamesThePlayedLeve
   ASSERT_TRUE(PumpUntil([] { return ApiManager::IsGameCompleted(); }));
   ASSERT_EQ(LocalPlayer::GetLevel(), 5);
 
+  server.Hold();
   ApiManager::GamePlay(1, &late, 0, nullptr);
   const auto report = WaitForPlay(2);
   EXPECT_EQ(report.Param("level").value_or(""), "4");
   EXPECT_EQ(report.Param("position").value_or(""), "2");
   EXPECT_EQ(report.Param("cut").value_or(""), R"({"2":{"1010":1},"1":{"1003":1}})");
-  EXPECT_TRUE(ApiManager::IsGameCompleted());
+  // Until the late group is stored the level is not left: the next scene would cancel it.
+  StepFor(1);
+  EXPECT_FALSE(ApiManager::IsGameCompleted());
+  server.Release();
+  EXPECT_TRUE(PumpUntil([] { return ApiManager::IsGameCompleted(); }));
 }
 
 TEST_F(ApiManagerTest, ARejectedReportLeavesTheLevelIncomplete) {

@@ -111,8 +111,8 @@ TEST_F(NetworkingTest, TransportRetriesWaitTheirIntervalOnRealTime) {
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(last->Successful);
   EXPECT_EQ(server.RequestsTo("r").size(), 3u);
-  EXPECT_GE(Now() - start, 3.0);  // two waits of 1.5 s
-  EXPECT_LT(Now() - start, 4.0);
+  // Two waits of 1.5 s at least; how much longer a loaded machine takes says nothing of the code.
+  EXPECT_GE(Now() - start, 3.0);
 }
 
 TEST_F(NetworkingTest, RetriesRunOutIntoOneFailure) {

@@ -7,6 +7,9 @@
 #include "client/config/collection_type.h"
 #include "client/config/fixity_config.h"
 #include "client/config/player_counters.h"
+#include "client/ui/audio_manager.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "tests/client/player/player_test_support.h"
 
 namespace {
@@ -266,3 +269,19 @@ TEST_F(PlayerTest, CatalogueReadsTheSavedCounters) {
 }
 
 }  // namespace
+
+// A new run with "sound off" saved by an earlier one: the first scene's audio manager is muted
+// although nothing in this run has touched the player yet.
+TEST_F(PlayerTest, SavedSoundOffMutesTheFirstSceneOfARun) {
+  ASSERT_TRUE(Store().SetString(Account::kKey,
+                                R"({"sfx":false,"vib":true,"createDate":20261223,"date":20261223,"guide":0})"));
+  Restart();
+  engine::Engine engine(engine::ClockKind::Virtual);
+  auto* go = engine::GameObject::Create("AudioManager");
+  auto* audio = go->AddComponent<AudioManager>();
+  EXPECT_TRUE(audio->IsMute);
+
+  // The switch reaches the live scene too.
+  Player::SetSFX(true);
+  EXPECT_FALSE(audio->IsMute);
+}

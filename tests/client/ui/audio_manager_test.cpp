@@ -15,7 +15,7 @@ class AudioManagerTest : public clientuitest::ClientUIFixture {
     engine::AudioBackend::Install(std::move(backend));
   }
   void TearDown() override {
-    AudioManager::soundSetting = nullptr;
+    AudioManager::soundSetting() = nullptr;
     engine::AudioBackend::Install(nullptr);
     ClientUIFixture::TearDown();
   }
@@ -55,7 +55,7 @@ TEST_F(AudioManagerTest, OverlappingOneShotsGrowThePoolAndFinishedOnesAreReused)
 }
 
 TEST_F(AudioManagerTest, SoundOffSilencesEffectsAndPausesMusic) {
-  AudioManager::soundSetting = [] { return false; };
+  AudioManager::soundSetting() = [] { return false; };
   auto* musicGo = engine::GameObject::Create("Music");
   auto* music = musicGo->AddComponent<engine::AudioSource>();
   music->clip = engine::AudioClip::LoadWav((engine::AssetsFolder() / "sounds" / "bgm.wav").string());

@@ -344,6 +344,39 @@ TEST_P(StoreTest, AsyncChangesAreStoredInOrderAndEachHearsItsOutcome) {
   EXPECT_FALSE(store->FindReply("a3"));
 }
 
+// A stopping server closes the store while it can still answer: every change taken before is
+// stored and heard of by the time Close returns, and one that comes after is refused unstored.
+TEST_P(StoreTest, CloseFinishesTheChangesTakenAndRefusesLaterOnes) {
+  constexpr int kChanges = 40;
+  std::atomic<int> heard{0}, failed{0};
+  PlayerRow row = *store->LoadPlayer(playerId);
+  for (int i = 0; i < kChanges; ++i) {
+    row.chips += 10;
+    row.version += 1;  // each built on the one before
+    Change change;
+    change.player = row;
+    change.ledger = {{playerId, 10, "test", "c" + std::to_string(i), 1}};
+    change.reply = ReplyMemo{"c" + std::to_string(i), playerId, "{}", "", 1};
+    store->ApplyAsync(change, [&](std::exception_ptr fault) {
+      if (fault) ++failed;
+      ++heard;
+    });
+  }
+  store->Close();
+  EXPECT_EQ(heard.load(), kChanges);
+  EXPECT_EQ(failed.load(), 0);
+
+  Change late = Pay(5, "late");
+  std::promise<std::exception_ptr> outcome;
+  store->ApplyAsync(late, [&](std::exception_ptr fault) { outcome.set_value(fault); });
+  EXPECT_NE(outcome.get_future().get(), nullptr);
+  store->Close();  // a second close is harmless
+  // Reads still work, and show what was taken and nothing of the late change.
+  EXPECT_EQ(store->LoadPlayer(playerId)->chips, 10 * kChanges);
+  EXPECT_EQ(store->LedgerSum(playerId), 10 * kChanges);
+  EXPECT_FALSE(store->FindReply("late"));
+}
+
 // Many players' chains of changes at once, as a busy server hands them in: every change lands,
 // in order per player, and each balance is its ledger's sum.
 TEST_P(StoreTest, ConcurrentChainsOfManyPlayersAllLand) {
