@@ -17,18 +17,34 @@ void ClearThen(const std::function<void(UIManager*)>& next) {
 
 }  // namespace
 
+// The buttons are the panel's children by these names, whether built here or from a layout.
+constexpr std::pair<const char*, void (CashPro::*)()> kButtons[] = {
+    {"Auto", &CashPro::OnOpenAuto}, {"Score", &CashPro::ClaimScore}, {"Redeem", &CashPro::Redeem},
+    {"Bubble", &CashPro::Bubble},   {"Close", &CashPro::Close}};
+
 CashPro* CashPro::Build(engine::GameObject* parent) {
   engine::GameObject* root = panel_nodes::PanelRoot("CashPro", parent);
   auto* p = root->AddComponent<CashPro>();
-  const std::pair<const char*, void (CashPro::*)()> buttons[] = {
-      {"Auto", &CashPro::OnOpenAuto}, {"Score", &CashPro::ClaimScore}, {"Redeem", &CashPro::Redeem},
-      {"Bubble", &CashPro::Bubble},   {"Close", &CashPro::Close}};
-  for (const auto& [name, handler] : buttons) {
-    engine::GameObject* b = panel_nodes::Node(name, root, {400, 120});
+  for (const auto& button : kButtons) {
+    engine::GameObject* b = panel_nodes::Node(button.first, root, {400, 120});
     b->AddComponent<engine::Image>();
-    b->AddComponent<engine::Button>()->onClick.AddListener(p, handler);
+    b->AddComponent<engine::Button>();
   }
+  p->Awake();
   return p;
+}
+
+void CashPro::Awake() {
+  if (wired_) return;
+  wired_ = true;
+  for (const auto& [name, handler] : kButtons) {
+    if (auto* b = panel_nodes::Child<engine::Button>(gameObject(), name)) b->onClick.AddListener(this, handler);
+  }
+}
+
+void CashPro::OnCloned(const engine::CloneMap& map) {
+  UIBase::OnCloned(map);
+  wired_ = false;
 }
 
 void CashPro::OnShow(const std::any& data) {

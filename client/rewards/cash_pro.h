@@ -20,12 +20,17 @@ class CashPro : public engine::Behaviour<CashPro, UIBase> {
 
   static CashPro* Build(engine::GameObject* parent);
 
+  void Awake() override;
   void OnShow(const std::any& data) override;
   void OnHideAnimatorFinished() override;
+  void OnCloned(const engine::CloneMap& map) override;
 
   void OnOpenAuto();
   void ClaimScore();
   void Redeem();
   void Bubble();
   void Close();
+
+ private:
+  bool wired_ = false;
 };

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/game/topbar.h"
+#include "client/rewards/cash_pro.h"
 #include "client/rewards/common_reward.h"
 #include "client/rewards/completed_panel.h"
 #include "client/rewards/red_packet_panel.h"
@@ -206,6 +207,11 @@ void RewardLayouts::RegisterComponents() {
     BindList(p, go, j, "days", ctx, [](SignInPanel& panel, size_t i, GameObject* target) {
       panel.days[i] = engine::Ref<GameObject>(target);
     });
+    return p;
+  });
+  UILayout::RegisterComponent("CashPro", [](GameObject* go, const json& j, UILayoutContext& ctx) {
+    auto* p = go->AddComponent<CashPro>();
+    ReadPanel(p, go, j, ctx);
     return p;
   });
 }

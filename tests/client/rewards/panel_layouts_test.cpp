@@ -1,4 +1,4 @@
-// The wheel and the daily sign-in as the game scene builds them from their layouts: every
+// The wheel, the daily sign-in and the ways to earn as the game scene builds them from their layouts: every
 // reference the panels draw through is bound, the sign-in slots keep the week's order, and the
 // buttons the player presses reach the panels.
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/player/local_player.h"
+#include "client/rewards/cash_pro.h"
 #include "client/rewards/sign_in_panel.h"
 #include "client/rewards/wheel.h"
 #include "client/ui/ui_manager.h"
@@ -56,6 +57,24 @@ TEST_F(PanelLayoutsTest, TheSignInLayoutShowsTheWeekInOrderWithItsClaimButton) {
   sign->closeButton->onClick.Invoke();
   StepFor(0.5);
   EXPECT_EQ(ui->Top(), nullptr);
+}
+
+TEST_F(PanelLayoutsTest, TheWaysToEarnLayoutWiresEachButton) {
+  int scoreClicks = 0;
+  CashPro::onScoreClicked = [&scoreClicks] { ++scoreClicks; };
+  for (const char* name : {"Close", "Score"}) {
+    ui->ShowCashPro();
+    StepFor(0.5);
+    auto* pro = dynamic_cast<CashPro*>(ui->Top());
+    ASSERT_NE(pro, nullptr) << name;
+    engine::Transform* button = pro->transform()->Find(name);
+    ASSERT_NE(button, nullptr) << name;
+    button->gameObject()->GetComponent<engine::Button>()->onClick.Invoke();
+    StepFor(0.5);
+    EXPECT_EQ(ui->Top(), nullptr) << name;
+  }
+  EXPECT_EQ(scoreClicks, 1) << "the score button leads to the HUD's score entry once";
+  CashPro::onScoreClicked = nullptr;
 }
 
 }  // namespace
