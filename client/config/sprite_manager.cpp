@@ -11,15 +11,22 @@ std::shared_ptr<SpriteManager>& Slot() {
 
 }  // namespace
 
+engine::SpriteRef SpriteManager::Art(const engine::SpriteRef& sprite) {
+  if (!sprite || sprite->texture.rfind("generated:", 0) != 0) return sprite;
+  // The catalogue's entry only describes a stand-in; drawn art of the same name wins.
+  engine::SpriteRef art = engine::SpriteAtlas::Get(sprite->name);
+  return art && art->texture.rfind("generated:", 0) != 0 ? art : sprite;
+}
+
 engine::SpriteRef SpriteManager::GetCollectionSprite(CollectionType type) const {
   for (const CollectionSprite& s : collectionSprites)
-    if (s.type == type) return s.sprite;
+    if (s.type == type) return Art(s.sprite);
   return nullptr;
 }
 
 engine::SpriteRef SpriteManager::GetSprite(const RewardConfig& reward) const {
-  if (reward.Is(RewardType::Chips)) return chipsSprite;
-  if (reward.Is(RewardType::Money)) return moneySprite;
+  if (reward.Is(RewardType::Chips)) return Art(chipsSprite);
+  if (reward.Is(RewardType::Money)) return Art(moneySprite);
   return nullptr;
 }
 

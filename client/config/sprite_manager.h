@@ -21,6 +21,9 @@ class SpriteManager {
   engine::SpriteRef goldenMoneySprite;
   engine::SpriteRef chipsSprite;
 
+  // The drawn art registered under the sprite's name when there is some, else the sprite
+  // itself (a stand-in the renderer generates).
+  static engine::SpriteRef Art(const engine::SpriteRef& sprite);
   // The first entry's sprite for this type, or nothing.
   engine::SpriteRef GetCollectionSprite(CollectionType type) const;
   // The chips sprite for a Chips reward, the money sprite for a Money reward, else nothing.

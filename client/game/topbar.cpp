@@ -563,7 +563,7 @@ void Topbar::ShowBubble() {
   bubbleType = engine::Random::Range(0, 9) < 2 ? 7 : 8;
   if (!bubblePacket) return;
   if (SpriteManager* sprites = SpriteManager::Instance()) {
-    bubblePacket->SetSprite(bubbleType == 7 ? sprites->goldenMoneySprite : sprites->moneySprite);
+    bubblePacket->SetSprite(SpriteManager::Art(bubbleType == 7 ? sprites->goldenMoneySprite : sprites->moneySprite));
   }
   bubblePacket->gameObject()->SetActive(true);
   engine::Transform* t = bubblePacket->transform();
