@@ -174,6 +174,7 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
       {"Wheel", "spinPanel"},
       {"SignInPanel", "signPanel"},
       {"CashPro", "cashPro"},
+      {"CashRecord", "cashRecordPanel"},
   };
   for (const auto& [layout, field] : panels) {
     engine::GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
@@ -187,7 +188,6 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
 
   // Cash-out, sign-in and the wheel, opened by the HUD's entries (ShowWXCash, ShowSign, ...).
   ui->SetPanel("wxCashPanel", WXCashPanel::Build(canvas));
-  ui->SetPanel("cashRecordPanel", CashRecord::Build(canvas));
   ui->SetPanel("customSignPanel", SignPanel::Build(canvas));
 }
 

@@ -9,6 +9,7 @@
 #include "client/util/time_utils.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object_ops.h"
+#include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -34,8 +35,18 @@ std::string CashRecord::StatusText(int32_t status) {
   return "提现中";
 }
 
+// A layout's close button, by name; the panel built in code has none.
+void CashRecord::Awake() {
+  if (wired_) return;
+  wired_ = true;
+  if (auto* close = panel_nodes::Child<engine::Button>(gameObject(), "Content/Close")) {
+    close->onClick.AddListener(this, &CashRecord::Close);
+  }
+}
+
 void CashRecord::OnCloned(const engine::CloneMap& map) {
   UIAdBase::OnCloned(map);
+  wired_ = false;
   for (auto& r : pool) map.Remap(r);
   map.Remap(item);
   map.Remap(content);

@@ -29,6 +29,7 @@ class CashRecord : public engine::Behaviour<CashRecord, UIAdBase> {
   // The status words of one withdrawal: paid, failed, and anything still under way.
   static std::string StatusText(int32_t status);
 
+  void Awake() override;
   void OnShow(const std::any& data) override;
   void OnHideAnimatorFinished() override;
   engine::RectTransform* GetAniRectTransform() override;
@@ -39,4 +40,5 @@ class CashRecord : public engine::Behaviour<CashRecord, UIAdBase> {
 
  private:
   void Draw();
+  bool wired_ = false;
 };

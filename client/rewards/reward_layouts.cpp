@@ -7,6 +7,7 @@
 
 #include "client/game/topbar.h"
 #include "client/rewards/cash_pro.h"
+#include "client/rewards/cash_record.h"
 #include "client/rewards/common_reward.h"
 #include "client/rewards/completed_panel.h"
 #include "client/rewards/red_packet_panel.h"
@@ -212,6 +213,13 @@ void RewardLayouts::RegisterComponents() {
   UILayout::RegisterComponent("CashPro", [](GameObject* go, const json& j, UILayoutContext& ctx) {
     auto* p = go->AddComponent<CashPro>();
     ReadPanel(p, go, j, ctx);
+    return p;
+  });
+  UILayout::RegisterComponent("CashRecord", [](GameObject* go, const json& j, UILayoutContext& ctx) {
+    auto* p = go->AddComponent<CashRecord>();
+    ReadPanel(p, go, j, ctx);
+    Bind(p, go, j, "content", ctx, &CashRecord::content);
+    Bind(p, go, j, "item", ctx, &CashRecord::item);
     return p;
   });
 }

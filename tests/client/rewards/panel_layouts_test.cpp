@@ -1,4 +1,4 @@
-// The wheel, the daily sign-in and the ways to earn as the game scene builds them from their layouts: every
+// The wheel, the daily sign-in, the ways to earn and the withdrawal history as the game scene builds them from their layouts: every
 // reference the panels draw through is bound, the sign-in slots keep the week's order, and the
 // buttons the player presses reach the panels.
 #include <gtest/gtest.h>
@@ -6,7 +6,10 @@
 #include <string>
 
 #include "client/player/local_player.h"
+#include "client/net/wire/answer_records.h"
+#include "client/net/wire/json_interface.h"
 #include "client/rewards/cash_pro.h"
+#include "client/rewards/cash_record.h"
 #include "client/rewards/sign_in_panel.h"
 #include "client/rewards/wheel.h"
 #include "client/ui/ui_manager.h"
@@ -14,6 +17,7 @@
 #include "engine/core/transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "tests/client/game/server_scene_fixture.h"
 
@@ -75,6 +79,26 @@ TEST_F(PanelLayoutsTest, TheWaysToEarnLayoutWiresEachButton) {
   }
   EXPECT_EQ(scoreClicks, 1) << "the score button leads to the HUD's score entry once";
   CashPro::onScoreClicked = nullptr;
+}
+
+TEST_F(PanelLayoutsTest, TheHistoryLayoutStacksItsRowsAndClosesFromItsButton) {
+  ui->ShowCashHistory();
+  StepFor(0.5);
+  auto* record = dynamic_cast<CashRecord*>(ui->Top());
+  ASSERT_NE(record, nullptr);
+  ASSERT_TRUE(record->content && record->item);
+  record->OnHistory(JsonInterface::ToObject<CashHistoryBean>(
+      R"({"cash_history":[{"timestamp":1766570000,"money":0.3,"status":3},{"timestamp":1766480000,"money":5,"status":1}]})"));
+  StepFor(0.1);
+  ASSERT_EQ(record->pool.size(), 2u);
+  const auto first = record->pool[0]->GetComponent<engine::RectTransform>()->GetWorldCorners();
+  const auto second = record->pool[1]->GetComponent<engine::RectTransform>()->GetWorldCorners();
+  EXPECT_LE(second[1].y, first[0].y + 0.5f) << "the second row starts below the first";
+  auto* status = record->pool[1]->transform()->Find("Status")->gameObject()->GetComponent<engine::Text>();
+  EXPECT_EQ(status->text(), "提现中");
+  record->transform()->Find("Content/Close")->gameObject()->GetComponent<engine::Button>()->onClick.Invoke();
+  StepFor(0.5);
+  EXPECT_EQ(ui->Top(), nullptr);
 }
 
 }  // namespace
