@@ -163,7 +163,8 @@ void BuildAdPanels(engine::GameObject* canvas, UIManager* ui) {
   ui->SetPanel("lobbyLifeAd", quick);
 }
 
-// The level-end, red packet, wheel and sign-in panels, from their layouts.
+// The level-end and red packet panels, the wheel, the daily sign-in, the ways to earn and the
+// withdrawal history, from their layouts.
 void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
   const std::pair<const char*, const char*> panels[] = {
       {"CompletedPanel", "completedPanel"},
@@ -186,7 +187,7 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
     ui->SetPanel(field, panel);
   }
 
-  // Cash-out, sign-in and the wheel, opened by the HUD's entries (ShowWXCash, ShowSign, ...).
+  // The withdrawal panel and the streak check-in, still built in code.
   ui->SetPanel("wxCashPanel", WXCashPanel::Build(canvas));
   ui->SetPanel("customSignPanel", SignPanel::Build(canvas));
 }
