@@ -12,6 +12,8 @@
 #include <set>
 #include <vector>
 
+#include "tests/server/store/pay_change.h"
+
 namespace server {
 namespace {
 
@@ -32,16 +34,7 @@ class SqliteStoreTest : public ::testing::Test {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
   }
   // A change paying `amount` to the player, from the stored version.
-  Change Pay(std::int64_t amount, const std::string& key) {
-    PlayerRow row = *store->LoadPlayer(playerId);
-    row.chips += amount;
-    row.version += 1;
-    Change change;
-    change.player = row;
-    change.ledger.push_back({playerId, amount, "test", key, 1});
-    change.reply = ReplyMemo{key, playerId, "{\"code\":0}", "", 1};
-    return change;
-  }
+  Change Pay(std::int64_t amount, const std::string& key) { return PayChange(*store, playerId, amount, key); }
   std::string path;
   std::unique_ptr<Store> store;
   std::int64_t playerId = 0;

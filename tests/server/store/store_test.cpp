@@ -15,6 +15,7 @@
 
 #include "server/store/postgres_store.h"
 #include "server/store/sqlite_store.h"
+#include "tests/server/store/pay_change.h"
 #include "tests/support/cluster_script.h"
 
 namespace server {
@@ -80,16 +81,7 @@ class StoreTest : public ::testing::TestWithParam<Backend> {
                                             : SqliteStore::latestSchemaVersion();
   }
   // A change paying `amount` to the player, from the stored version.
-  Change Pay(std::int64_t amount, const std::string& key) {
-    PlayerRow row = *store->LoadPlayer(playerId);
-    row.chips += amount;
-    row.version += 1;
-    Change change;
-    change.player = row;
-    change.ledger.push_back({playerId, amount, "test", key, 1});
-    change.reply = ReplyMemo{key, playerId, "{\"code\":0}", "", 1};
-    return change;
-  }
+  Change Pay(std::int64_t amount, const std::string& key) { return PayChange(*store, playerId, amount, key); }
   std::string location;
   std::unique_ptr<Store> store;
   std::int64_t playerId = 0;
