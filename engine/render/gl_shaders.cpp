@@ -131,7 +131,11 @@ GLuint Compile(GLenum type, const char* source) {
 GLuint LinkProgram(const char* vertex, const char* fragment) {
   GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
   GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
-  if (vs == 0 || fs == 0) return 0;
+  if (vs == 0 || fs == 0) {
+    if (vs != 0) glDeleteShader(vs);
+    if (fs != 0) glDeleteShader(fs);
+    return 0;
+  }
   GLuint program = glCreateProgram();
   glAttachShader(program, vs);
   glAttachShader(program, fs);
