@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -311,10 +312,25 @@ SqliteStore::SqliteStore(const std::string& path, SqliteOptions options) : path_
     // The WAL exists once the database was read in WAL mode, which Migrate did.
     walFd_ = ::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
     if (walFd_ < 0) throw std::runtime_error("cannot open " + path + "-wal to sync it");
-    syncThread_ = std::thread([this] { SyncLoop(); });
+    syncThread_ = std::thread([this] {
+      pthread_setname_np(pthread_self(), "store-sync");
+      SyncLoop();
+    });
   }
-  writerThread_ = std::thread([this] { WriterLoop(); });
-  if (options.wal) checkpointThread_ = std::thread([this] { CheckpointLoop(); });
+  // Named, so a profile or a look at the threads tells the store's apart.
+  writerThread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "store-writer");
+    WriterLoop();
+  });
+  if (options.wal) {
+    // Read-only is enough for fdatasync, which flushes the pages the checkpoint wrote through
+    // SQLite's own descriptor, since the kernel keeps them per file.
+    databaseFd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    checkpointThread_ = std::thread([this] {
+      pthread_setname_np(pthread_self(), "store-ckpt");
+      CheckpointLoop();
+    });
+  }
 }
 
 void SqliteStore::SyncLoop() {
@@ -368,9 +384,6 @@ void SqliteStore::CheckpointLoop() {
   // Its own connection syncs fully: the WAL before a copy, the database after a complete one.
   Connection connection(path_, options_, true);
   connection.Exec("PRAGMA synchronous=FULL");
-  // Read-only is enough for fdatasync; it flushes the pages the checkpoint wrote through
-  // SQLite's own descriptor, since the kernel keeps them per file.
-  const int databaseFd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   int lastCopied = -1;
   std::unique_lock lock(checkpointMutex_);
   while (!checkpointStop_) {
@@ -387,9 +400,9 @@ void SqliteStore::CheckpointLoop() {
     times_.Add(SqliteStepTimes::kPass, Clock::now() - start);
     // A complete pass synced the database itself; a partial one left its pages to the kernel,
     // and the writer's pass would then wait for all of them.
-    if (rc == SQLITE_OK && databaseFd >= 0 && copied != logFrames && copied != lastCopied) {
+    if (rc == SQLITE_OK && databaseFd_ >= 0 && copied != logFrames && copied != lastCopied) {
       start = Clock::now();
-      ::fdatasync(databaseFd);
+      ::fdatasync(databaseFd_);
       times_.Add(SqliteStepTimes::kDatabaseSync, Clock::now() - start);
     }
     lastCopied = copied;
@@ -415,7 +428,6 @@ void SqliteStore::CheckpointLoop() {
     }
     lock.lock();
   }
-  if (databaseFd >= 0) ::close(databaseFd);
 }
 
 void SqliteStore::RestartWal() {
@@ -455,6 +467,9 @@ SqliteStore::~SqliteStore() {
   if (checkpointThread_.joinable()) checkpointThread_.join();
   readers_.clear();
   writer_.reset();
+  // Only once every connection is closed: closing any descriptor of the file drops all of the
+  // process's POSIX locks on it, SQLite's included.
+  if (databaseFd_ >= 0) ::close(databaseFd_);
 }
 
 void SqliteStore::WriterLoop() {

@@ -102,6 +102,7 @@ class SqliteStore : public Store {
   std::thread writerThread_;
   bool syncsWal_ = false;  // fullSync with a WAL: commits are answered after SyncLoop's sync
   int walFd_ = -1;
+  int databaseFd_ = -1;  // the checkpoint thread syncs the database file through it
   std::mutex syncMutex_;
   std::condition_variable syncChanged_;
   std::deque<Committed> unsynced_;
