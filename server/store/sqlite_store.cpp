@@ -256,6 +256,15 @@ struct SqliteStore::Connection {
       if (options.wal) Exec("PRAGMA wal_autocheckpoint=0");
     }
     Exec("PRAGMA foreign_keys=ON");
+    // The database grows as answers are stored. A sync of a file whose size changed must also
+    // commit the file system's journal, which waits for every other process's pending
+    // metadata (on a busy machine, hundreds of milliseconds); grown a chunk at a time, the
+    // checkpoints' syncs mostly find the size unchanged. Each connection that checkpoints
+    // needs it, and a complete checkpoint then trims the file only to the chunk.
+    if (options.chunkBytes > 0) {
+      int chunk = options.chunkBytes;
+      sqlite3_file_control(db, "main", SQLITE_FCNTL_CHUNK_SIZE, &chunk);
+    }
   }
   ~Connection() {
     statements.clear();

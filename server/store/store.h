@@ -228,6 +228,8 @@ struct SqliteOptions {
   // all the time writes wait for it.
   int walRestartFrames = 65536;
   int restartTailFrames = 256;
+  // The database file grows by this many bytes at a time (0: a page at a time).
+  int chunkBytes = 4 << 20;
 };
 
 // Opens (creating and migrating as needed) the database file.

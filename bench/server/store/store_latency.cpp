@@ -7,7 +7,7 @@
 // fdatasync in a loop for as long: on a shared disk that floor moves from minute to minute.
 //
 //   bench_store_latency [--rate 4000] [--seconds 20] [--players 4000] [--sync full|normal]
-//                       [--restart-frames N] [--tail-frames N] [--dir DIR]
+//                       [--restart-frames N] [--tail-frames N] [--chunk-bytes N] [--dir DIR]
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,6 +37,7 @@ struct Options {
   bool fullSync = true;
   int restartFrames = 0;  // 0: the store's default
   int tailFrames = 0;
+  int chunkBytes = -1;  // -1: the store's default
   std::string dir = std::filesystem::temp_directory_path().string();
 };
 
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     else if (flag == "--restart-frames") options.restartFrames = std::stoi(value);
     else if (flag == "--tail-frames") options.tailFrames = std::stoi(value);
     else if (flag == "--dir") options.dir = value;
+    else if (flag == "--chunk-bytes") options.chunkBytes = std::stoi(value);
     else {
       std::fprintf(stderr, "unknown option %s\n", flag.c_str());
       return 2;
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
   storage.fullSync = options.fullSync;
   if (options.restartFrames > 0) storage.walRestartFrames = options.restartFrames;
   if (options.tailFrames > 0) storage.restartTailFrames = options.tailFrames;
+  if (options.chunkBytes >= 0) storage.chunkBytes = options.chunkBytes;
   auto store = server::OpenSqliteStore((folder / "store.db").string(), storage);
 
   std::vector<server::PlayerRow> players(options.players);
