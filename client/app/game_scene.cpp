@@ -16,6 +16,7 @@
 #include "client/rewards/cash_record.h"
 #include "client/rewards/final_target.h"
 #include "client/rewards/lucky_bag.h"
+#include "client/rewards/new_user_layouts.h"
 #include "client/rewards/piggy.h"
 #include "client/rewards/piggy_reward.h"
 #include "client/rewards/reward_layouts.h"
@@ -176,6 +177,8 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
       {"SignInPanel", "signPanel"},
       {"CashPro", "cashPro"},
       {"CashRecord", "cashRecordPanel"},
+      {"NewUser", "newUser"},
+      {"GuidePanel", "guidePanel"},
   };
   for (const auto& [layout, field] : panels) {
     engine::GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
@@ -350,6 +353,7 @@ void GameScene::Build() {
   audio->AddComponent<AudioManager>()->LoadDefaultClips();
 
   RewardLayouts::RegisterComponents();
+  NewUserLayouts::RegisterComponents();
   if (!engine::Resources::IsRegistered("Topbar")) ClientLayouts::RegisterAll();
   Topbar* topbar = BuildHud(canvas);
   // The HUD's sprites and the collection icons resolve through the scene's sprite manager.

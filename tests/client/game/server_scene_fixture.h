@@ -119,6 +119,14 @@ class ServerSceneTest : public ::testing::Test {
     return true;
   }
   void StepFor(double seconds) { engine_->StepFor(seconds, kFrame); }
+  // Lets the start-up's own requests and pop-ups settle and closes whatever popped, so none of
+  // their answers lands on the records a test sets.
+  void SettleStartUp() {
+    StepFor(1.0);
+    ASSERT_TRUE(StepUntil([] { return engine::HttpClient::Instance().Pending() == 0; }, 20));
+    ui->Clear();
+    StepFor(0.5);
+  }
 
   std::filesystem::path dir_;
   std::unique_ptr<server::EmbeddedServer> server_;
