@@ -10,8 +10,20 @@
 #include <map>
 #include <string>
 
+#include "client/ui/ui_manager.h"
+
 class Explorer {
  public:
+  // Seconds a video and its claim may take in game time: the video plays a few seconds, the
+  // wheel turns a few more, the lottery's light runs at least three.
+  static constexpr double kClaimSeconds = 40.0;
+
+  // The scene's panel of that field as its class; null when the scene has none.
+  template <class T>
+  static T* Panel(UIManager* ui, const std::string& field) {
+    return ui ? dynamic_cast<T*>(ui->GetPanel(field)) : nullptr;
+  }
+
   // Steps frames until the condition holds or the virtual seconds ran out; false on time-out.
   using Stepper = std::function<bool(const std::function<bool()>& done, double virtualSeconds)>;
 

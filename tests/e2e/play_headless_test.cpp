@@ -287,7 +287,7 @@ TEST(PlayWindow, WritesTheRequestedScreenshots) {
 
 namespace {
 
-TEST(PlayHeadless, ExploringSignsInSpinsClaimsAndWithdrawsWithEveryPathAnsweringCodeZero) {
+TEST(PlayHeadless, ExploringSignsInSpinsClaimsGiftsAndWithdrawsWithEveryPathAnsweringCodeZero) {
   const auto data = FreshFolder();
   const CommandRun run = RunLunaveo("play --headless --levels 10 --explore --seed 5 --data " + data.string());
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -297,11 +297,15 @@ TEST(PlayHeadless, ExploringSignsInSpinsClaimsAndWithdrawsWithEveryPathAnswering
     answered[(*it)[1]] = std::stoi((*it)[2]);
   }
   for (const char* path : {"api/sign/sign", "api/cash/info", "api/cash/apply", "api/cash/history", "api/custom_sign/info",
-                           "api/custom_sign/apply", "api/spin/info", "api/spin/play"}) {
+                           "api/custom_sign/apply", "api/spin/info", "api/spin/play", "api/chips_box/claim",
+                           "api/chips_box/key", "api/task/claim", "api/task/redeem"}) {
     EXPECT_GE(answered[path], 1) << path << "\n" << run.output;
   }
-  // One sign-in and one day's spins at most: the whole run is one server day.
+  // One sign-in, one emptied piggy bank and one day's spins at most: the whole run is one
+  // server day. Every cleared level but the last gives a ticket, drawn before the next.
   EXPECT_EQ(answered["api/sign/sign"], 1) << run.output;
+  EXPECT_EQ(answered["api/chips_box/claim"], 1) << run.output;
+  EXPECT_EQ(answered["api/chips_box/key"], 9) << run.output;
   EXPECT_LE(answered["api/spin/play"], 5) << run.output;
   // The withdrawal and every reward left the server's balance and the mirror equal.
   EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;

@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
                    "server's address + report/)");
   play->add_flag("--guest", options.guest, "log in as a guest instead of through WeChat");
   play->add_flag("--explore", options.explore,
-                 "before each level also sign in, spin the wheel, claim the streak and withdraw");
+                 "before each level also visit the rewards: sign-in, wheel, streak, cash-out, piggy bank, lottery,\n"
+                 "returning packet and new-user gifts");
   play->add_option("--data", options.dataDir, "data folder (default: LUNAVEO_DATA or a temporary one)");
   play->add_option("--lives", options.lives, "lives of a full bar on the embedded server (default: its rules)")
       ->check(WholeNumber(1, 100));
