@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "client/ads/advertising_manager.h"
+#include "client/game/game_controller.h"
+#include "client/game/topbar.h"
 #include "client/player/local_player.h"
 #include "client/rewards/new_user.h"
 #include "client/rewards/sign_in_panel.h"
@@ -100,6 +102,20 @@ class NewUserSceneTest : public ServerSceneTest {
   engine::GameObject* Row(int order) { return panel->items[static_cast<size_t>(order - 1)].Get(); }
   NewUser* panel = nullptr;
 };
+
+TEST_F(NewUserSceneTest, TheHudsGiftButtonOpensTheBoardAndItsCloseButtonClosesIt) {
+  Topbar* hud = GameController::GetTopbar();
+  ASSERT_NE(hud, nullptr);
+  engine::Transform* entry = hud->transform()->Find("newUser");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->gameObject()->activeSelf());
+  Press(entry->gameObject());
+  StepFor(0.5);
+  EXPECT_EQ(ui->Top(), panel);
+  Press(panel->closeButton->gameObject());
+  StepFor(0.5);
+  EXPECT_EQ(ui->Top(), nullptr);
+}
 
 TEST_F(NewUserSceneTest, TheSixthAndSeventhDaysOpenOnlyAfterTheDaysBeforeThemAreCompleted) {
   struct Case {
