@@ -27,6 +27,7 @@ void Explorer::Visit() {
   Spin();
   ClaimStreak();
   Withdraw();
+  Invite();
   ExploreGifts::Visit(step_, [this](const std::string& path) { Count(path); });
   if (UIManager* now = UIManager::Instance()) now->Clear();
 }
