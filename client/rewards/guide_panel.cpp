@@ -87,7 +87,15 @@ void GuidePanel::ShowCash() {
   swiping_ = false;
   SetActive(guide1, false);
   SetActive(guide2, true);
-  if (Topbar* hud = GameController::GetTopbar()) hud->SetMoneyCanvas(kMoneyOrder);
+  if (Topbar* hud = GameController::GetTopbar()) {
+    hud->SetMoneyCanvas(kMoneyOrder);
+    // The hint stands on the money display, wherever the HUD's layout puts it.
+    auto* money = hud->moneyCanvas ? hud->moneyCanvas->GetComponent<engine::RectTransform>() : nullptr;
+    if (money && cashButton) {
+      const auto corners = money->GetWorldCorners();
+      cashButton->transform()->SetPosition((corners[0] + corners[2]) * 0.5f);
+    }
+  }
   if (hand1) UIAdBase::Pulse(hand1.Get(), kPulseLow);
 }
 

@@ -73,6 +73,15 @@ TEST_F(GuidePanelTest, TheCashHintRaisesTheMoneyPulsesItsHandAndLeadsToTheWithdr
   auto* raised = hud->moneyCanvas->GetComponent<engine::Canvas>();
   ASSERT_NE(raised, nullptr);
   EXPECT_EQ(raised->sortingOrder(), GuidePanel::kMoneyOrder);
+  // Its button stands on the money display.
+  auto centre = [](engine::Component* c) {
+    const auto corners = c->GetComponent<engine::RectTransform>()->GetWorldCorners();
+    return (corners[0] + corners[2]) * 0.5f;
+  };
+  const glm::vec3 money = centre(hud->moneyCanvas->transform());
+  const glm::vec3 button = centre(panel->cashButton.Get());
+  EXPECT_NEAR(button.x, money.x, 0.5f);
+  EXPECT_NEAR(button.y, money.y, 0.5f);
   StepFor(0.5);
   EXPECT_NEAR(panel->hand1->localScale().x, 0.8f, 0.03f);
   StepFor(0.6);
