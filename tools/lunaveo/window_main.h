@@ -18,6 +18,9 @@ struct WindowPlayOptions {
   // Frames to run before closing; 0 runs until the window closes (or, with screenshots,
   // until the last one is written).
   int64_t frames = 0;
+  // A panel (by its field on the panel manager, "wxCashPanel") opened over the first level
+  // once the game scene is up, so a screenshot shows it.
+  std::string openPanel;
 };
 
 // Parses "WxH"; false when it is not two positive whole numbers.

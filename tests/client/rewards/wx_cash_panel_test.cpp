@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "tests/client/ads/ads_fixture.h"
+#include "tests/client/rewards/layout_panel.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ class WXCashPanelTest : public adstest::AdsFixture {
   void SetUp() override {
     AdsFixture::SetUp();
     LocalPlayer::UpdateConfigData(JsonInterface::ToObject<ConfigBean>(kConfig));
-    panel = WXCashPanel::Build(canvas, 4);
+    panel = rewardtest::FromLayout<WXCashPanel>("WXCashPanel", canvas);
+    ASSERT_NE(panel, nullptr);
     ui->SetPanel("wxCashPanel", panel);
     record = CashRecord::Build(canvas);
     ui->SetPanel("cashRecordPanel", record);
