@@ -6,6 +6,7 @@
 #include "engine/core/object_ops.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/layout_rebuilder.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include "engine/core/screen.h"
 #include "engine/core/transform.h"
 #include "engine/render/gl_renderer.h"
-#include "engine/render/render_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "tests/client/game/server_scene_fixture.h"
@@ -40,17 +39,11 @@ class PanelPixelsTest : public ServerSceneTest {
     if (testwindow::Shared(kWidth, kHeight, &whyNot) == nullptr) GTEST_SKIP() << "no GL ES 3 context: " << whyNot;
     ServerSceneTest::SetUp();
     engine::Screen::SetResolution(kWidth, kHeight);
-    auto renderer = engine::GlRenderer::Create();
-    ASSERT_NE(renderer, nullptr);
-    gl_ = renderer.get();
-    engine::RenderSystem::Current().SetRenderer(std::move(renderer));
+    gl_ = testwindow::UseGlRenderer();
+    ASSERT_NE(gl_, nullptr);
   }
 
-  engine::FramePixels Capture() {
-    engine::FramePixels f;
-    EXPECT_TRUE(gl_->CaptureFrame(f));
-    return f;
-  }
+  engine::FramePixels Capture() { return testwindow::Capture(gl_); }
 
   // The share of the pixels inside `r` that pass `test`, from 0 to 1.
   static double Share(const engine::FramePixels& f, const engine::Rect& r, const std::function<bool(Pixel)>& test) {

@@ -41,7 +41,8 @@ class SignInTest : public adstest::AdsFixture {
   void SetUp() override {
     AdsFixture::SetUp();
     LocalPlayer::UpdateConfigData(JsonInterface::ToObject<ConfigBean>(R"({"sign":{"ad_rate":1,"first_day_chips":3000}})"));
-    daily = SignInPanel::Build(canvas);
+    daily = rewardtest::FromLayout<SignInPanel>("SignInPanel", canvas);
+    ASSERT_NE(daily, nullptr);
     ui->SetPanel("signPanel", daily);
     streak = rewardtest::FromLayout<SignPanel>("SignPanel", canvas);
     ASSERT_NE(streak, nullptr);
