@@ -1,6 +1,8 @@
 // GameScene: the objects of one level and their editor references.
 #include "client/app/game_scene.h"
 
+#include "client/activities/invite_layouts.h"
+
 #include "client/config/config_manager.h"
 #include "client/config/sprite_manager.h"
 #include "client/player/player.h"
@@ -276,6 +278,7 @@ void GameScene::Build() {
   // Panels draw over the HUD, the prompt and the gain texts.
   BuildAdPanels(canvas, ui);
   BuildRewardPanels(canvas, ui);
+  Com::Invite::InviteLayouts::Build(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");
   // Added inactive so every reference is in place before its Awake generates the level.
