@@ -11,11 +11,11 @@ namespace InviteRank {
 
 namespace {
 
-// Wraps a caller's callback so the bot hears of every answer with a record.
+// Wraps a caller's callback so every answer with a record is counted.
 template <class T>
 ResponseHandler Answered(const char* path, std::function<void(std::shared_ptr<T>)> callback) {
   return ApiManager::OnGlobalServerResponse<T>([path, callback = std::move(callback)](std::shared_ptr<T> record) {
-    if (record && InviteRankApi::onAnswered) InviteRankApi::onAnswered(path);
+    if (record) ++InviteRankApi::answered[path];
     if (callback) callback(std::move(record));
   });
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,8 @@ void PaintTabs(engine::Image* chosen, engine::Image* other, const std::string& s
 class InviteRankApi {
  public:
   static inline std::shared_ptr<InviteRankConfig> config_data;
-  // Told of each ranking path that answered with a record (code 0); the headless bot tallies these.
-  static inline std::function<void(const std::string& path)> onAnswered;
+  // Answers with a record (code 0) by path since start-up; the headless bot reports these.
+  static inline std::map<std::string, int32_t> answered;
 
   static void GetInviteRankMineInfo(std::function<void(std::shared_ptr<InviteRankInfo>)> callback);
   static void GetInviteRankList(int32_t page, int32_t type, bool today,

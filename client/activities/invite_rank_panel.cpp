@@ -160,6 +160,8 @@ void InviteRankPanel::OnAnswered(bool failed) {
 }
 
 void InviteRankPanel::CheckTips() {
+  // An answer that lands after the page was closed must not pop the notice over the game.
+  if (!gameObject()->activeInHierarchy()) return;
   engine::KeyValueStore& store = engine::KeyValueStore::Instance();
   const std::string key = TipsKey();
   if (store.GetInt(key, 0) != 0) return;

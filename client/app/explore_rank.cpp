@@ -1,6 +1,5 @@
-// The headless visit to the invite ranking: the HUD's way in (the reward table first, then
-// today's page and the player's own rows), yesterday's page and the reward table, each path
-// tallied when it answers with a record.
+// The headless visit to the invite ranking: the HUD's way in (the reward table unless it is
+// held, then today's page and the player's own rows), yesterday's page and the reward table.
 #include "client/app/explorer.h"
 
 #include "client/activities/invite_rank_api.h"
@@ -20,11 +19,6 @@ void Explorer::VisitRank() {
   UIManager* ui = UIManager::Instance();
   if (ui == nullptr || ui->GetPanel("inviteRank") == nullptr) return;
   ui->Clear();
-  auto previous = InviteRankApi::onAnswered;
-  InviteRankApi::onAnswered = [this, previous](const std::string& path) {
-    Count(path);
-    if (previous) previous(path);
-  };
   ui->ShowInviteRank();
   step_([] {
     auto* page = dynamic_cast<InviteRankPanel*>(UIManager::Instance() ? UIManager::Instance()->Top() : nullptr);
@@ -39,5 +33,6 @@ void Explorer::VisitRank() {
     now->ShowInviteRankReward();
     now->Clear();
   }
-  InviteRankApi::onAnswered = previous;
+  // The reward table usually came with the configuration at start-up; every answer counts.
+  for (const auto& [path, count] : InviteRankApi::answered) answered_[path] = count;
 }

@@ -1,6 +1,7 @@
 #include "engine/ui/input_field.h"
 
 #include "engine/core/object_ops.h"
+#include "engine/input/input.h"
 #include "engine/render/font.h"
 #include "engine/ui/text.h"
 
@@ -58,6 +59,13 @@ void InputField::DeactivateInputField() {
 }
 
 void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
+
+void InputField::Update() {
+  if (!isFocused()) return;
+  Type(Input::inputString());
+  if (Input::GetKeyDown(KeyCode::Backspace)) Backspace();
+  if (Input::GetKeyDown(KeyCode::Return)) DeactivateInputField();
+}
 
 void InputField::OnDisable() { DeactivateInputField(); }
 

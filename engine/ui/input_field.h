@@ -1,5 +1,5 @@
-// InputField: a one-box text entry. A tap focuses it; while focused, typed text and backspaces
-// (from the window's text input, or injected by tests and bots) change its value. Every change
+// InputField: a one-box text entry. A tap focuses it; while focused, the frame's typed text and
+// Backspace (from the window's text input, or injected by tests and bots) change its value. Every change
 // runs onValueChanged with the new value; losing focus runs onEndEdit. The value is shown in
 // its text component, which a caller may make transparent to show the value some other way.
 #pragma once
@@ -37,9 +37,10 @@ class InputField : public Behaviour<InputField>, public IPointerClickHandler {
   void DeactivateInputField();
 
   void OnPointerClick(PointerEventData& e) override;
+  // While focused: this frame's typed text, Backspace, and Return to end the edit.
+  void Update() override;
   void OnDisable() override;
   void OnCloned(const CloneMap& map) override;
-  uint32_t UpdatePhases() const override { return 0; }
 
  private:
   std::string text_;

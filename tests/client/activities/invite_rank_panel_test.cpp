@@ -1,5 +1,5 @@
 // The ranking's main page against the reference server: opened from the HUD's operation with
-// the reward table fetched first, today's page and the pinned own row from the server, the
+// the reward table fetched at start-up, today's page and the pinned own row from the server, the
 // page text and paging by the first page's total, the once-a-day reward notice, and refetches
 // that wait longer after each failure instead of going out at every check.
 #include <gtest/gtest.h>
@@ -24,11 +24,10 @@ class InviteRankPanelTest : public ServerSceneTest {
   void SetUp() override {
     InviteRankApi::config_data.reset();
     InviteRankPanel::ClearCache();
-    InviteRankApi::onAnswered = [this](const std::string& path) { ++answered[path]; };
+    InviteRankApi::answered.clear();
     ServerSceneTest::SetUp();
   }
   void TearDown() override {
-    InviteRankApi::onAnswered = nullptr;
     InviteRankApi::config_data.reset();
     InviteRankPanel::ClearCache();
     ServerSceneTest::TearDown();
@@ -58,10 +57,10 @@ class InviteRankPanelTest : public ServerSceneTest {
     }
     return list;
   }
-  std::map<std::string, int> answered;
+  std::map<std::string, int32_t>& answered = InviteRankApi::answered;
 };
 
-TEST_F(InviteRankPanelTest, OpensAfterTheRewardTableAndShowsTodaysPageWithTheOwnRowPinned) {
+TEST_F(InviteRankPanelTest, OpensWithTheRewardTableAndShowsTodaysPageWithTheOwnRowPinned) {
   InviteRankPanel* page = Open();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(InviteRankApi::config_data && InviteRankApi::config_data->point);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input_injector.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -49,6 +50,29 @@ TEST_F(InputFieldTest, TypingChangesOnlyTheFocusedBoxAndTellsEachChangeOnce) {
   EXPECT_EQ(a->text(), "你好");
   b->gameObject()->SetActive(false);
   EXPECT_EQ(engine::InputField::Focused(), nullptr) << "a hidden box loses focus";
+}
+
+// What the keyboard types reaches the focused box in the next frame; Return ends the edit.
+TEST_F(InputFieldTest, TheKeyboardTypesIntoTheFocusedBox) {
+  engine::InputField* field = Field("chat");
+  std::vector<std::string> ends;
+  field->onEndEdit.AddListener([&](const std::string& v) { ends.push_back(v); });
+  engine::InputInjector::TypeText("早");
+  Step();
+  EXPECT_EQ(field->text(), "") << "not focused yet";
+  field->ActivateInputField();
+  engine::InputInjector::TypeText("上");
+  engine::InputInjector::TypeText("好");
+  Step();
+  EXPECT_EQ(field->text(), "上好");
+  engine::InputInjector::KeyDown(engine::KeyCode::Backspace);
+  Step();
+  engine::InputInjector::KeyUp(engine::KeyCode::Backspace);
+  engine::InputInjector::KeyDown(engine::KeyCode::Return);
+  Step();
+  EXPECT_EQ(field->text(), "上");
+  EXPECT_EQ(ends, (std::vector<std::string>{"上"}));
+  EXPECT_FALSE(field->isFocused());
 }
 
 }  // namespace
