@@ -34,6 +34,7 @@ void Explorer::Visit() {
   Spin();
   ClaimStreak();
   Withdraw();
+  Invite();
   VisitRank();
   if (UIManager* now = UIManager::Instance()) now->Clear();
 }
