@@ -2,7 +2,7 @@
 #include "client/app/game_scene.h"
 
 #include "client/activities/invite_layouts.h"
-
+#include "client/activities/rank_chat_layouts.h"
 #include "client/config/config_manager.h"
 #include "client/config/sprite_manager.h"
 #include "client/player/player.h"
@@ -279,6 +279,7 @@ void GameScene::Build() {
   BuildAdPanels(canvas, ui);
   BuildRewardPanels(canvas, ui);
   Com::Invite::InviteLayouts::Build(canvas, ui);
+  RankChatLayouts::Build(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");
   // Added inactive so every reference is in place before its Awake generates the level.
