@@ -18,6 +18,9 @@ struct WindowPlayOptions {
   // Frames to run before closing; 0 runs until the window closes (or, with screenshots,
   // until the last one is written).
   int64_t frames = 0;
+  // Developer-overlay commands run after a chosen frame, each "NAME@FRAME" ("runSlots@300");
+  // any of them puts the overlay into the run.
+  std::vector<std::string> debugCommands;
 };
 
 // Parses "WxH"; false when it is not two positive whole numbers.
