@@ -48,7 +48,11 @@ void SlotsPanel::OnShow(const std::any& data) {
   engine::Tweens::Scale(t, 1.0f, kMachineGrow).SetDelay(kMachineDelay).SetUpdate(true);
 }
 
-void SlotsPanel::Back() { gameObject()->SetActive(true); }
+void SlotsPanel::Back() {
+  gameObject()->SetActive(true);
+  // Shown again for the ad base (a video it asks for now is heard), not restarted.
+  UIAdBase::OnShow({});
+}
 
 void SlotsPanel::OnShowAnimatorFinished() {
   UIAdBase::OnShowAnimatorFinished();
