@@ -34,6 +34,7 @@ void Explorer::Visit() {
   Spin();
   ClaimStreak();
   Withdraw();
+  Invite();
   if (UIManager* now = UIManager::Instance()) now->Clear();
 }
 
