@@ -33,6 +33,8 @@ class SlotsPanelTest : public ServerSceneTest {
     ASSERT_TRUE(panel->slotsController && panel->tryAgain && panel->noThanks && panel->ruleButton);
     ui->onPanelRequested.AddListener([this](const std::string& field, const std::any&) { requested.push_back(field); });
     DeveloperOverlay::Install();
+    // The login pop-ups that open once the stack empties are another story.
+    ui->SetIdleListener(nullptr);
   }
 
   // Opens the machine from the overlay during a level; it spins as soon as it has popped in.
