@@ -2,6 +2,7 @@
 //
 //   lunaveo play --headless --levels N [--seed N] [--server URL] [--report-server URL] [--guest]
 //   lunaveo play [--size WxH] [--bot] [--screenshot FILE --screenshot-frame N]... [--frames N]
+//                [--debug-command NAME@FRAME]...
 //
 // Without --server (or LUNAVEO_GAME_SERVER) the reference servers run in-process on a
 // loopback port, so one command plays real levels over real HTTP. Addresses of servers
