@@ -35,6 +35,9 @@ void SlotsPanel::Awake() {
 }
 
 void SlotsPanel::OnShow(const std::any& data) {
+  // Asked for again while open (the overlay's command pressed twice): a restart here would
+  // hide the offer of a losing spin and start no spin, leaving the camera stopped for good.
+  if (showing) return;
   UIAdBase::OnShow(data);
   reward = false;
   count = 0;

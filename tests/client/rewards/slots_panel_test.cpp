@@ -137,6 +137,12 @@ TEST_F(SlotsPanelTest, TheBackKeyLeavesTheMachineOpenAndNoThanksClosesIt) {
   Losing();
   RunFromTheOverlay();
   ASSERT_TRUE(WaitForTheButtons());
+  // Asked for again while it waits: the offer stays.
+  ASSERT_TRUE(DeveloperOverlay::Run("runSlots"));
+  StepFor(1.0);
+  EXPECT_EQ(Requests("slotsPanel"), 2u);
+  EXPECT_TRUE(panel->tryAgain->gameObject()->activeSelf());
+  EXPECT_EQ(panel->count, 1);
   UIManager::Back(true);
   StepFor(0.5);
   EXPECT_EQ(ui->Top(), panel);
