@@ -33,11 +33,6 @@ class SlotsPanelTest : public ServerSceneTest {
     ASSERT_TRUE(panel->slotsController && panel->tryAgain && panel->noThanks && panel->ruleButton);
     ui->onPanelRequested.AddListener([this](const std::string& field, const std::any&) { requested.push_back(field); });
     DeveloperOverlay::Install();
-    // The login pop-ups (open already, or waiting for the stack to empty, or for the invitation
-    // record) are another story.
-    ui->SetIdleListener(nullptr);
-    ui->SetPanel("inviteTipsPanel", nullptr);
-    ui->Clear();
   }
 
   // Opens the machine from the overlay during a level; it spins as soon as it has popped in.
