@@ -31,6 +31,9 @@ class SlotsPanelTest : public ServerSceneTest {
     panel = dynamic_cast<SlotsPanel*>(ui->GetPanel("slotsPanel"));
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->slotsController && panel->tryAgain && panel->noThanks && panel->ruleButton);
+    ASSERT_TRUE(panel->magicSlots && panel->confettiSlots && !panel->confettiPos.empty());
+    ASSERT_EQ(panel->slotsController->slots.size(), 3u);
+    ASSERT_TRUE(panel->slotsController->item);
     ui->onPanelRequested.AddListener([this](const std::string& field, const std::any&) { requested.push_back(field); });
     DeveloperOverlay::Install();
   }
