@@ -17,6 +17,7 @@
 #include "client/rewards/cash_pro.h"
 #include "client/rewards/reward_layouts.h"
 #include "client/rewards/sign_in_panel.h"
+#include "client/rewards/slots_layouts.h"
 #include "client/rewards/wheel.h"
 #include "client/ui/client_layouts.h"
 #include "engine/core/log.h"
@@ -236,6 +237,8 @@ void GameScene::Build() {
   handlers.showCollectionGain = [](int32_t type, int32_t amount) {
     if (Topbar* hud = GameController::GetTopbar()) hud->ShowCollectionsGain(type, amount);
   };
+  // The slot machine's prizes count toward the level's totals.
+  handlers.handleReward = [](const RewardConfig& reward) { GameController::AddReward(reward); };
   Player::SetRewardHandlers(std::move(handlers));
   // The reward panels reach the HUD's sign-in dot and its score and bubble entries here.
   SignInPanel::refreshSignIn = [] {
@@ -280,6 +283,7 @@ void GameScene::Build() {
   BuildRewardPanels(canvas, ui);
   Com::Invite::InviteLayouts::Build(canvas, ui);
   RankChatLayouts::Build(canvas, ui);
+  SlotsLayouts::AddPanels(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");
   // Added inactive so every reference is in place before its Awake generates the level.
