@@ -14,6 +14,7 @@
 #include "client/game/tap_to_play.h"
 #include "client/rewards/cash_pro.h"
 #include "client/rewards/cash_record.h"
+#include "client/rewards/collections_setting_layouts.h"
 #include "client/rewards/final_target.h"
 #include "client/rewards/lucky_bag.h"
 #include "client/rewards/piggy.h"
@@ -163,8 +164,8 @@ void BuildAdPanels(engine::GameObject* canvas, UIManager* ui) {
   ui->SetPanel("lobbyLifeAd", quick);
 }
 
-// The level-end and red packet panels, the wheel, the daily sign-in, the ways to earn and the
-// withdrawal history, from their layouts.
+// The level-end and red packet panels, the wheel, the daily sign-in, the ways to earn, the
+// withdrawal history, the collections and the settings, from their layouts.
 void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
   const std::pair<const char*, const char*> panels[] = {
       {"CompletedPanel", "completedPanel"},
@@ -176,6 +177,8 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
       {"SignInPanel", "signPanel"},
       {"CashPro", "cashPro"},
       {"CashRecord", "cashRecordPanel"},
+      {"CollectionsPanel", "collectionPanel"},
+      {"SettingPanel", "settingPanel"},
   };
   for (const auto& [layout, field] : panels) {
     engine::GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
@@ -351,6 +354,7 @@ void GameScene::Build() {
   audio->AddComponent<AudioManager>()->LoadDefaultClips();
 
   RewardLayouts::RegisterComponents();
+  CollectionsSettingLayouts::RegisterComponents();
   if (!engine::Resources::IsRegistered("Topbar")) ClientLayouts::RegisterAll();
   Topbar* topbar = BuildHud(canvas);
   // The HUD's sprites and the collection icons resolve through the scene's sprite manager.

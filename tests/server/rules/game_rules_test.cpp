@@ -50,6 +50,10 @@ TEST(GameRulesTest, ValidationNamesEachFault) {
       {"sign-in bounds crossed", [](auto& j) { j["sign"]["min_chips"] = 5000; }, "sign: needs"},
       {"wheel order without an item", [](auto& j) { j["spin"]["weights"].push_back(1); }, "no item of order 7"},
       {"wheel never landing", [](auto& j) { j["spin"]["weights"] = {0, 0, 0, 0, 0, 0}; }, "spin.weights"},
+      {"exchange order the client cannot send", [](auto& j) { j["config"]["redeem"]["01"] = j["config"]["redeem"]["1"]; },
+       "config.redeem.01"},
+      {"exchange order that is no number", [](auto& j) { j["config"]["redeem"]["a"] = j["config"]["redeem"]["1"]; },
+       "config.redeem.a"},
       {"milestone cash not a number", [](auto& j) { j["custom_sign"]["milestones"][0]["cash"] = "lots"; },
        "custom_sign.milestones"},
   };
