@@ -1,7 +1,8 @@
 // Explorer: the headless run's visit to the reward features between levels. Through the same
 // panels a player uses it signs in when today's sign-in is open, spins the wheel while spins
 // are left, claims a streak milestone it has reached, and withdraws the first cash tier whose
-// checks pass. It tallies, per server path, the answers that came back with a record (the
+// checks pass; it exchanges the collections it can afford, withdraws their rebate and looks at
+// the cash goal. It tallies, per server path, the answers that came back with a record (the
 // facade hands a record only for code 0).
 #pragma once
 
@@ -29,6 +30,7 @@ class Explorer {
   void Spin();
   void ClaimStreak();
   void Withdraw();
+  void VisitCollections();  // explore_collections.cpp
   void Count(const std::string& path) { ++answered_[path]; }
 
   Stepper step_;
