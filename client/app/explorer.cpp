@@ -35,6 +35,7 @@ void Explorer::Visit() {
   ClaimStreak();
   VisitCollections();
   Withdraw();
+  Invite();
   if (UIManager* now = UIManager::Instance()) now->Clear();
 }
 

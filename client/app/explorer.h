@@ -23,6 +23,8 @@ class Explorer {
 
   // Server path -> answers with a record, over every visit.
   const std::map<std::string, int32_t>& answered() const { return answered_; }
+  // The player's invitation address as the share page showed it; empty before a visit.
+  const std::string& inviteUrl() const { return inviteUrl_; }
 
  private:
   void Refresh();
@@ -30,9 +32,13 @@ class Explorer {
   void Spin();
   void ClaimStreak();
   void Withdraw();
-  void VisitCollections();  // explore_collections.cpp
+  // The collections and the cash goal (explore_collections.cpp).
+  void VisitCollections();
+  // The invitation pages (explore_invite.cpp).
+  void Invite();
   void Count(const std::string& path) { ++answered_[path]; }
 
   Stepper step_;
   std::map<std::string, int32_t> answered_;
+  std::string inviteUrl_;
 };

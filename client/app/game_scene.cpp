@@ -1,6 +1,8 @@
 // GameScene: the objects of one level and their editor references.
 #include "client/app/game_scene.h"
 
+#include "client/activities/invite_layouts.h"
+
 #include "client/config/config_manager.h"
 #include "client/config/sprite_manager.h"
 #include "client/player/player.h"
@@ -349,7 +351,6 @@ void GameScene::Build() {
   // Laid out for a 1080-wide phone; other widths scale the whole canvas.
   canvas->AddComponent<engine::CanvasScaler>()->referenceResolution = glm::vec2(1080.0f, 1920.0f);
   auto* ui = canvas->AddComponent<UIManager>();
-  auto* hints = canvas->AddComponent<GainHint>();
   engine::GameObject* audio = engine::GameObject::Create("AudioManager");
   audio->AddComponent<AudioManager>()->LoadDefaultClips();
 
@@ -394,13 +395,22 @@ void GameScene::Build() {
   heart->SetActive(false);
   tap->heartBroken = heart;
 
-  // Panels draw over the HUD and the prompt.
+  // The gain texts have a layer of their own over the whole screen, placed before the panels,
+  // so texts still rising when a panel opens stay beneath it.
+  engine::GameObject* hintLayer = UIObject("GainHints", canvas);
+  auto* hintRect = hintLayer->GetComponent<engine::RectTransform>();
+  hintRect->SetAnchors(glm::vec2(0.0f), glm::vec2(1.0f));
+  hintRect->SetSizeDelta(glm::vec2(0.0f));
+  auto* hints = hintLayer->AddComponent<GainHint>();
+
+  // Panels draw over the HUD, the prompt and the gain texts.
   BuildAdPanels(canvas, ui);
   BuildRewardPanels(canvas, ui);
   BuildTargetPanels(canvas, ui);
   BuildLotteryPanel(canvas, ui);
   BuildPiggyPanel(canvas, ui);
   BuildLuckyBagPanel(canvas, ui);
+  Com::Invite::InviteLayouts::Build(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");
   // Added inactive so every reference is in place before its Awake generates the level.

@@ -16,31 +16,9 @@
 
 #include <sqlite3.h>
 
+#include "tests/e2e/lunaveo_command.h"
+
 namespace {
-
-struct CommandRun {
-  int exitCode = -1;
-  std::string output;
-};
-
-CommandRun RunLunaveo(const std::string& args) {
-  CommandRun run;
-  const std::string command = std::string(LUNAVEO_BINARY) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.output += buffer.data();
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::filesystem::path FreshFolder() {
-  std::random_device rd;
-  auto dir = std::filesystem::temp_directory_path() / ("lunaveo-e2e-" + std::to_string(rd()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 // Rows of one query on the embedded server's database, each as its columns' texts.
 std::vector<std::vector<std::string>> Query(const std::filesystem::path& db, const char* sql) {

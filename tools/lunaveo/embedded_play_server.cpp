@@ -37,10 +37,21 @@ LocalServerStarter EmbeddedPlayServer() {
     options.dataDir = request.dataDir;
     options.seed = request.seed;
     options.clock = request.clock;
+    if (!request.rulesFile.empty()) options.configFile = request.rulesFile;
     if (request.maxLives > 0) {
-      // The development rules with a shorter bar of lives, written beside the server's data.
+      // The run's rules with a shorter bar of lives, written beside the server's data.
       // Every player then pays lives: the "B" group of "cost_life" would start levels free.
-      auto rules = nlohmann::json::parse(server::DevelopmentRulesText());
+      nlohmann::json rules;
+      if (request.rulesFile.empty()) {
+        rules = nlohmann::json::parse(server::DevelopmentRulesText());
+      } else {
+        std::ifstream in(request.rulesFile);
+        rules = nlohmann::json::parse(in, nullptr, false);
+        if (rules.is_discarded()) {
+          if (error) *error = "the rules file " + request.rulesFile + " is not JSON";
+          return nullptr;
+        }
+      }
       rules["config"]["life"]["max"] = request.maxLives;
       rules["accounts"]["abtests"]["cost_life"] = nlohmann::json::array({"A"});
       std::error_code ec;

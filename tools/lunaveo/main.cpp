@@ -106,6 +106,11 @@ int main(int argc, char** argv) {
   play->add_flag("--guest", options.guest, "log in as a guest instead of through WeChat");
   play->add_flag("--explore", options.explore,
                  "before each level also sign in, spin the wheel, claim the streak and withdraw");
+  play->add_option("--players", options.players,
+                   "2: a second player opens the first one's invitation address, then logs in and plays")
+      ->check(WholeNumber(1, 2));
+  play->add_option("--rules", options.rulesFile, "rules file of the embedded server (default: the development rules)")
+      ->check(CLI::ExistingFile);
   play->add_option("--data", options.dataDir, "data folder (default: LUNAVEO_DATA or a temporary one)");
   play->add_option("--lives", options.lives, "lives of a full bar on the embedded server (default: its rules)")
       ->check(WholeNumber(1, 100));
@@ -173,6 +178,10 @@ int main(int argc, char** argv) {
   if (result.adShowReports >= 0) {
     std::printf("report server: %lld ad-show and %lld ad-worth reports\n",
                 static_cast<long long>(result.adShowReports), static_cast<long long>(result.adWorthReports));
+  }
+  if (result.invites >= 0) {
+    std::printf("invitations: the invitee played %d levels; the inviter has %d invitee%s, %d counted\n",
+                result.inviteeLevels, result.invites, result.invites == 1 ? "" : "s", result.inviteSuccess);
   }
   for (const auto& [path, count] : result.explored) {
     std::printf("explored: %s answered %d time%s with code 0\n", path.c_str(), count, count == 1 ? "" : "s");
