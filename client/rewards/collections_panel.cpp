@@ -130,6 +130,8 @@ void CollectionsPanel::Awake() {
   if (!desc) desc = Child<engine::Text>(root, kDescPath);
   if (!pro) pro = Child<engine::RectTransform>(root, kProPath);
   if (!rule) rule = Child<RulePanel>(root, kRulePath);
+  // The sheet's box moves aside for the native ad, not its dimmed backdrop.
+  if (rule && !rule->aniRect) rule->aniRect = Child<engine::RectTransform>(rule->gameObject(), "Content");
   if (item) item->SetActive(false);
   const std::pair<const char*, void (CollectionsPanel::*)()> buttons[] = {
       {"Content/Top/Cash", &CollectionsPanel::OnCash},

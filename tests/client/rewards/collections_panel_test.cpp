@@ -274,6 +274,8 @@ TEST_F(CollectionsSceneTest, TheRulesSheetOpensOverThePanelWhereTheNativeAdLeave
   EXPECT_EQ(panel->GetTitle(), "返利金");
   EXPECT_TRUE(panel->IsBackEnable());
   ASSERT_NE(panel->rule, nullptr);
+  ASSERT_NE(panel->rule->aniRect, nullptr);
+  EXPECT_EQ(panel->rule->aniRect->gameObject()->name(), "Content");
   panel->OnRule();
   StepFor(0.5);
   EXPECT_TRUE(panel->rule->gameObject()->activeSelf());
