@@ -28,10 +28,9 @@ void ReadTitle(UIBase* p, const json& j) {
 void CollectionsSettingLayouts::RegisterComponents() {
   using engine::UILayout;
   if (UILayout::IsRegistered("CollectionsPanel")) return;
-  UILayout::RegisterComponent("CollectionsPanel", [](GameObject* go, const json& j, UILayoutContext&) {
-    auto* p = go->AddComponent<CollectionsPanel>();
-    ReadTitle(p, j);
-    return p;
+  // Its title and back button are its own.
+  UILayout::RegisterComponent("CollectionsPanel", [](GameObject* go, const json&, UILayoutContext&) {
+    return go->AddComponent<CollectionsPanel>();
   });
   UILayout::RegisterComponent("SettingPanel", [](GameObject* go, const json& j, UILayoutContext&) {
     auto* p = go->AddComponent<SettingPanel>();
