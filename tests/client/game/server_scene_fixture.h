@@ -77,6 +77,9 @@ class ServerSceneTest : public ::testing::Test {
     Player::Release();
     ApiManager::Reset();
     LunaveoApp::Initialise(dir_.string());
+    // A player who has seen the invitation prompt its three times: no login pop-up covers the
+    // scene.
+    while (Player::GetInvite() <= 2) Player::IncreaseInvite();
     bool answered = false;
     ApiManager::Login([&](std::shared_ptr<LoginBean>) { answered = true; });
     ASSERT_TRUE(StepUntil([&] { return answered; }, 30));
