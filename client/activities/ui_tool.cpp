@@ -216,6 +216,8 @@ engine::SpriteRef UITool::MakeSprite(const std::string& name, const engine::Pict
   return sprite;
 }
 
+void UITool::ReleaseSprite(const std::string& name) { Made().erase(name); }
+
 std::string UITool::EscapeRichText(const std::string& text) {
   // A zero-width space after each "<" keeps any tag from being understood, and shows nothing.
   std::string out;
