@@ -105,6 +105,20 @@ TEST_F(InvitePagesTest, TheRecordSplitsIntoCountedAndPendingInvitees) {
   EXPECT_EQ(controller->GetFriendsNameByID("13"), nullptr);  // only the registered ones
 }
 
+TEST_F(InvitePagesTest, TheLoginPromptOpensWithAFreshRecordAndNotWithoutOne) {
+  server.Enqueue("api/custom_invite/info", {200, Envelope(1002)});
+  InviteController::TryShowInviteTips();
+  ASSERT_TRUE(WaitSent("api/custom_invite/info", 2));
+  StepFor(0.5);
+  EXPECT_EQ(ui->Top(), nullptr) << "no answer, no prompt";
+  const auto before = controller->data;
+  server.Enqueue("api/custom_invite/info", {200, Envelope(0, kInfo)});
+  InviteController::TryShowInviteTips();
+  ASSERT_TRUE(PumpUntil([&] { return controller->data != before; }));
+  StepFor(0.5);
+  EXPECT_NE(dynamic_cast<InviteTipsPanel*>(ui->Top()), nullptr);
+}
+
 TEST_F(InvitePagesTest, TheMainPageShowsTheBalanceAndOpensTheRulesOnlyOnTheFirstVisit) {
   server.Enqueue("api/custom_invite/info", {200, Envelope(0, kInfo)});
   ui->ShowInvite();
