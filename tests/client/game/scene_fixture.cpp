@@ -96,6 +96,9 @@ void GameSceneTest::SetUp() {
   life->timestamp = LocalPlayer::GetTimestamp();
   life->extra = 3;
   LocalPlayer::UpdateLifeBean(life);
+  // A player who has had today's three invitation tips: the login pop-ups would otherwise open
+  // the tip over every scene and take the taps meant for the level.
+  for (int i = 0; i < 3; ++i) Player::IncreaseInvite();
 }
 
 void GameSceneTest::TearDown() {

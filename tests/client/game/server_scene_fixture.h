@@ -77,9 +77,9 @@ class ServerSceneTest : public ::testing::Test {
     Player::Release();
     ApiManager::Reset();
     LunaveoApp::Initialise(dir_.string());
-    // A player who has seen the invitation prompt its three times: no login pop-up covers the
-    // scene.
-    while (Player::GetInvite() <= 2) Player::IncreaseInvite();
+    // A player who has had today's three invitation tips, so the login pop-ups do not open the
+    // tip over the panels these tests open.
+    for (int i = 0; i < 3; ++i) Player::IncreaseInvite();
     bool answered = false;
     ApiManager::Login([&](std::shared_ptr<LoginBean>) { answered = true; });
     ASSERT_TRUE(StepUntil([&] { return answered; }, 30));
