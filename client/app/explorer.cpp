@@ -26,8 +26,10 @@ void Explorer::Visit() {
   SignIn();
   Spin();
   ClaimStreak();
+  VisitCollections();
   Withdraw();
   Invite();
+  VisitRank();
   ExploreGifts::Visit(step_, [this](const std::string& path) { Count(path); });
   if (UIManager* now = UIManager::Instance()) now->Clear();
 }

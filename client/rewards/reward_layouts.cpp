@@ -1,7 +1,6 @@
 #include "client/rewards/reward_layouts.h"
 
 #include <string>
-#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -10,9 +9,9 @@
 #include "client/rewards/cash_record.h"
 #include "client/rewards/common_reward.h"
 #include "client/rewards/completed_panel.h"
-#include "client/rewards/layout_bind.h"
 #include "client/rewards/red_packet_panel.h"
 #include "client/rewards/red_packet_reward.h"
+#include "client/rewards/reward_layout_binding.h"
 #include "client/rewards/sign_in_panel.h"
 #include "client/rewards/wheel.h"
 #include "engine/core/game_object.h"
@@ -28,11 +27,10 @@ namespace {
 using engine::GameObject;
 using engine::UILayoutContext;
 using nlohmann::json;
-
-using layout_bind::Bind;
-using layout_bind::BindList;
-using layout_bind::ReadPanel;
-using layout_bind::ReadSprite;
+using reward_layout::Bind;
+using reward_layout::BindList;
+using reward_layout::ReadPanel;
+using reward_layout::ReadSprite;
 
 template <class P>
 P* RedPacketRewardFactory(GameObject* go, const json& j, UILayoutContext& ctx) {
@@ -60,6 +58,8 @@ P* RedPacketRewardFactory(GameObject* go, const json& j, UILayoutContext& ctx) {
 void RewardLayouts::RegisterComponents() {
   using engine::UILayout;
   if (UILayout::IsRegistered("CompletedPanel")) return;
+  reward_layout::RegisterCashAndSignComponents();
+  reward_layout::RegisterPiggyAndTargetComponents();
   UILayout::RegisterComponent("CompletedPanel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
     auto* p = go->AddComponent<CompletedPanel>();
     ReadPanel(p, go, j, ctx);
