@@ -35,6 +35,7 @@ void Explorer::Visit() {
   ClaimStreak();
   Withdraw();
   Invite();
+  VisitRank();
   if (UIManager* now = UIManager::Instance()) now->Clear();
 }
 

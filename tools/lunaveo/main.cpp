@@ -95,6 +95,8 @@ int main(int argc, char** argv) {
   play->add_option("--screenshot", window.screenshots, "write a PNG of a chosen frame (repeatable)");
   play->add_option("--screenshot-frame", window.screenshotFrames, "the frame of each --screenshot, from 1")
       ->check(CLI::PositiveNumber);
+  play->add_option("--open-panel", window.openPanel,
+                   "open the panel of this field (\"piggy\", \"wxCashPanel\", ...) once the level is up");
   play->add_option("--debug-command", window.debugCommands,
                    "run a developer-overlay command after a frame, NAME@FRAME (repeatable; e.g. runSlots@300)");
   play->add_option("--frames", window.frames, "frames to run before closing the window")->check(CLI::NonNegativeNumber);

@@ -19,7 +19,9 @@
 #include "client/app/lunaveo_app.h"
 #include "client/app/play_environment.h"
 #include "client/app/splash_scene.h"
+#include "client/config/reward_config.h"
 #include "client/game/game_controller.h"
+#include "client/ui/ui_manager.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -59,6 +61,31 @@ class DemoDriver : public engine::Behaviour<DemoDriver> {
 
  private:
   bool armed_ = false;
+};
+
+// Opens one panel over the first level, a second after the game scene is up, in place of
+// whatever the level opened by itself; the sign-in box, a copy per showing, opens on a reward.
+class PanelOpener : public engine::Behaviour<PanelOpener> {
+ public:
+  std::string field;
+  void Update() override {
+    if (done_ || GameController::Instance() == nullptr || UIManager::Instance() == nullptr) return;
+    if (++frames_ < 60) return;
+    done_ = true;
+    UIManager* ui = UIManager::Instance();
+    ui->Clear();
+    if (field == "signInBox") {
+      ui->ShowSignInBox("icon_gift", "icon_gift", RewardConfig(RewardType::Chips, 3000));
+    } else if (UIBase* panel = ui->GetPanel(field)) {
+      ui->ShowPanel(panel, true, {}, SingleMode::SingleTop);
+    } else {
+      std::fprintf(stderr, "lunaveo: the game scene has no panel \"%s\"\n", field.c_str());
+    }
+  }
+
+ private:
+  bool done_ = false;
+  int frames_ = 0;
 };
 
 }  // namespace
@@ -150,6 +177,11 @@ int RunWindow(const WindowPlayOptions& options) {
         demo->AddComponent<DemoDriver>()->bot = engine::Ref<HeadlessBot>(bot);
       } else {
         engine::wechat::WXApi::SetPrompt(engine::wechat::AuthorizationDialog::Prompt("Lunaveo"));
+      }
+      if (!options.openPanel.empty()) {
+        engine::GameObject* opener = engine::GameObject::Create("PanelOpener");
+        engine::DontDestroyOnLoad(opener);
+        opener->AddComponent<PanelOpener>()->field = options.openPanel;
       }
       if (!debugCommands.empty()) DeveloperOverlay::Install();
       engine::SceneManager::LoadScene(SplashScene::kName);

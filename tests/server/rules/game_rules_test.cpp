@@ -50,6 +50,11 @@ TEST(GameRulesTest, ValidationNamesEachFault) {
       {"sign-in bounds crossed", [](auto& j) { j["sign"]["min_chips"] = 5000; }, "sign: needs"},
       {"wheel order without an item", [](auto& j) { j["spin"]["weights"].push_back(1); }, "no item of order 7"},
       {"wheel never landing", [](auto& j) { j["spin"]["weights"] = {0, 0, 0, 0, 0, 0}; }, "spin.weights"},
+      {"rank ranges overlapping", [](auto& j) { j["rank"]["point"][1]["first"] = 1; }, "rank.point"},
+      {"rank range running backwards", [](auto& j) { j["rank"]["invite"][0] = {{"first", 3}, {"last", 2}, {"amount", 1}}; },
+       "rank.invite"},
+      {"rank reward below 0", [](auto& j) { j["rank"]["invite"][3]["amount"] = -0.5; }, "rank.invite"},
+      {"rank pages of no rows", [](auto& j) { j["rank"]["per_page"] = 0; }, "rank: per_page"},
       {"milestone cash not a number", [](auto& j) { j["custom_sign"]["milestones"][0]["cash"] = "lots"; },
        "custom_sign.milestones"},
   };
