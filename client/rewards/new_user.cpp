@@ -174,7 +174,7 @@ void NewUser::RefreshDays() {
 
 void NewUser::RefreshItems() {
   const auto progress = LocalPlayer::GetTaskProgress();
-  const int32_t score = LocalPlayer::GetTaskScoresByLevel(level);
+  const int32_t points = LocalPlayer::GetTaskScoresByLevel(level);
   for (size_t i = 0; i < items.size(); ++i) {
     engine::GameObject* row = items[i].Get();
     if (row == nullptr) continue;
@@ -184,7 +184,7 @@ void NewUser::RefreshItems() {
     const int32_t value = info ? info->value : 0;
     SetChildText(row, "Title", TaskTitle(order, target));
     SetChildText(row, "bt/Text", FormatUtils::Format("{0}/{1}", value, target));
-    SetChildText(row, "bt/Image/Text", FormatUtils::Format("贡献值+{0}", score));
+    SetChildText(row, "bt/Image/Text", FormatUtils::Format("贡献值+{0}", points));
     if (auto* icon = Child<engine::Image>(row, "Icon")) {
       const std::string sprite = At(icons, i);
       if (!sprite.empty()) icon->SetSprite(sprite);
