@@ -156,7 +156,8 @@ int RunWindow(const WindowPlayOptions& options) {
         bot->seed = options.play.seed.value_or(std::random_device{}());
         bot->onScreenOnly = true;
         bot->BeginStartup();
-        demo->AddComponent<DemoDriver>()->bot = engine::Ref<HeadlessBot>(bot);
+        // With a panel to open the bot only logs in: playing, it would close the panel.
+        if (options.openPanel.empty()) demo->AddComponent<DemoDriver>()->bot = engine::Ref<HeadlessBot>(bot);
       } else {
         engine::wechat::WXApi::SetPrompt(engine::wechat::AuthorizationDialog::Prompt("Lunaveo"));
       }
