@@ -67,19 +67,27 @@ class DemoDriver : public engine::Behaviour<DemoDriver> {
 class PanelOpener : public engine::Behaviour<PanelOpener> {
  public:
   std::string field;
+  std::shared_ptr<bool> failed;  // set when the panel could not be opened
   void Update() override {
     if (done_ || GameController::Instance() == nullptr || UIManager::Instance() == nullptr) return;
     if (++frames_ < 60) return;
     done_ = true;
     UIManager* ui = UIManager::Instance();
     ui->Clear();
+    const bool known = field == "signInBox" || ui->GetPanel(field) != nullptr;
     if (field == "signInBox") {
       ui->ShowSignInBox("icon_gift", "icon_gift", RewardConfig(RewardType::Chips, 3000));
-    } else if (UIBase* panel = ui->GetPanel(field)) {
-      ui->ShowPanel(panel, true, {}, SingleMode::SingleTop);
-    } else {
-      std::fprintf(stderr, "lunaveo: the game scene has no panel \"%s\"\n", field.c_str());
+    } else if (known) {
+      ui->ShowPanel(ui->GetPanel(field), true, {}, SingleMode::SingleTop);
     }
+    if (ui->Top() != nullptr && ui->Top()->gameObject()->activeSelf()) {
+      std::printf("panel %s opened\n", field.c_str());
+      return;
+    }
+    std::fprintf(stderr, known ? "lunaveo: the panel \"%s\" did not open\n"
+                               : "lunaveo: the game scene has no panel \"%s\"\n",
+                 field.c_str());
+    if (failed) *failed = true;
   }
 
  private:
@@ -161,10 +169,13 @@ int RunWindow(const WindowPlayOptions& options) {
       } else {
         engine::wechat::WXApi::SetPrompt(engine::wechat::AuthorizationDialog::Prompt("Lunaveo"));
       }
+      auto panelFailed = std::make_shared<bool>(false);
       if (!options.openPanel.empty()) {
         engine::GameObject* opener = engine::GameObject::Create("PanelOpener");
         engine::DontDestroyOnLoad(opener);
-        opener->AddComponent<PanelOpener>()->field = options.openPanel;
+        auto* open = opener->AddComponent<PanelOpener>();
+        open->field = options.openPanel;
+        open->failed = panelFailed;
       }
       engine::SceneManager::LoadScene(SplashScene::kName);
 
@@ -205,6 +216,8 @@ int RunWindow(const WindowPlayOptions& options) {
           frameStart = std::chrono::steady_clock::now();
         }
       }
+      // Pictures of a panel that could not be opened would mislead.
+      if (*panelFailed) exitCode = 1;
       std::fflush(stdout);
       engine::HttpClient::Instance().CancelAll();
       engine::wechat::WXApi::SetPrompt(nullptr);
