@@ -33,8 +33,10 @@ void Explorer::Visit() {
   SignIn();
   Spin();
   ClaimStreak();
+  VisitCollections();
   Withdraw();
   Invite();
+  VisitRank();
   if (UIManager* now = UIManager::Instance()) now->Clear();
 }
 

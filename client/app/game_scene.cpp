@@ -2,7 +2,7 @@
 #include "client/app/game_scene.h"
 
 #include "client/activities/invite_layouts.h"
-
+#include "client/activities/rank_chat_layouts.h"
 #include "client/config/config_manager.h"
 #include "client/config/sprite_manager.h"
 #include "client/player/player.h"
@@ -15,8 +15,10 @@
 #include "client/game/model_factory.h"
 #include "client/game/tap_to_play.h"
 #include "client/rewards/cash_pro.h"
+#include "client/rewards/collections_setting_layouts.h"
 #include "client/rewards/reward_layouts.h"
 #include "client/rewards/sign_in_panel.h"
+#include "client/rewards/slots_layouts.h"
 #include "client/rewards/wheel.h"
 #include "client/ui/client_layouts.h"
 #include "engine/core/log.h"
@@ -159,7 +161,7 @@ void BuildAdPanels(engine::GameObject* canvas, UIManager* ui) {
 
 // The level-end and red packet panels, the wheel, both sign-ins and the sign-in box, the
 // withdrawal with its history and its ways to earn, the final target, the piggy bank with its
-// lottery and the offline red packet, from their layouts.
+// lottery and the offline red packet, the collections and the settings, from their layouts.
 void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
   const std::pair<const char*, const char*> panels[] = {
       {"CompletedPanel", "completedPanel"},
@@ -179,6 +181,8 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
       {"LuckyBag", "luckyBag"},
       {"SignInBoxPanel", "signInBox"},
       {"RedeemPanel", "redeemPanel"},
+      {"CollectionsPanel", "collectionPanel"},
+      {"SettingPanel", "settingPanel"},
   };
   for (const auto& [layout, field] : panels) {
     engine::GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
@@ -228,6 +232,7 @@ void GameScene::Build() {
   audio->AddComponent<AudioManager>()->LoadDefaultClips();
 
   RewardLayouts::RegisterComponents();
+  CollectionsSettingLayouts::RegisterComponents();
   if (!engine::Resources::IsRegistered("Topbar")) ClientLayouts::RegisterAll();
   Topbar* topbar = BuildHud(canvas);
   // The HUD's sprites and the collection icons resolve through the scene's sprite manager.
@@ -236,6 +241,8 @@ void GameScene::Build() {
   handlers.showCollectionGain = [](int32_t type, int32_t amount) {
     if (Topbar* hud = GameController::GetTopbar()) hud->ShowCollectionsGain(type, amount);
   };
+  // The slot machine's prizes count toward the level's totals.
+  handlers.handleReward = [](const RewardConfig& reward) { GameController::AddReward(reward); };
   Player::SetRewardHandlers(std::move(handlers));
   // The reward panels reach the HUD's sign-in dot and its score and bubble entries here.
   SignInPanel::refreshSignIn = [] {
@@ -279,6 +286,8 @@ void GameScene::Build() {
   BuildAdPanels(canvas, ui);
   BuildRewardPanels(canvas, ui);
   Com::Invite::InviteLayouts::Build(canvas, ui);
+  RankChatLayouts::Build(canvas, ui);
+  SlotsLayouts::AddPanels(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");
   // Added inactive so every reference is in place before its Awake generates the level.

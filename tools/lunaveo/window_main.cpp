@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "client/app/developer_overlay.h"
 #include "client/app/game_scene.h"
 #include "client/app/headless_bot.h"
 #include "client/app/lunaveo_app.h"
@@ -120,6 +121,23 @@ int RunWindow(const WindowPlayOptions& options) {
     std::fprintf(stderr, "lunaveo: give one --screenshot-frame for each --screenshot\n");
     return 2;
   }
+  std::vector<std::pair<std::string, int64_t>> debugCommands;
+  for (const std::string& text : options.debugCommands) {
+    const size_t at = text.rfind('@');
+    int64_t when = 0;
+    try {
+      size_t used = 0;
+      if (at != std::string::npos && at > 0) when = std::stoll(text.substr(at + 1), &used);
+      if (used == 0 || at + 1 + used != text.size() || when < 1) when = 0;
+    } catch (const std::exception&) {
+      when = 0;
+    }
+    if (when == 0) {
+      std::fprintf(stderr, "lunaveo: --debug-command wants NAME@FRAME, not \"%s\"\n", text.c_str());
+      return 2;
+    }
+    debugCommands.emplace_back(text.substr(0, at), when);
+  }
   const bool scripted = !options.screenshots.empty() || options.frames > 0;
   int64_t lastFrame = options.frames;
   for (int64_t f : options.screenshotFrames) lastFrame = std::max(lastFrame, f);
@@ -177,6 +195,7 @@ int RunWindow(const WindowPlayOptions& options) {
         open->field = options.openPanel;
         open->failed = panelFailed;
       }
+      if (!debugCommands.empty()) DeveloperOverlay::Install();
       engine::SceneManager::LoadScene(SplashScene::kName);
 
       int64_t frame = 0;
@@ -195,6 +214,11 @@ int RunWindow(const WindowPlayOptions& options) {
           engine.RunFrame();
         }
         ++frame;
+        for (const auto& [name, when] : debugCommands) {
+          if (when == frame && !DeveloperOverlay::Run(name)) {
+            std::fprintf(stderr, "lunaveo: no developer command \"%s\"\n", name.c_str());
+          }
+        }
         for (size_t k = 0; k < options.screenshots.size(); ++k) {
           if (options.screenshotFrames[k] != frame) continue;
           if (render.renderer().SaveScreenshot(options.screenshots[k])) {

@@ -21,6 +21,9 @@ struct WindowPlayOptions {
   // A panel (by its field on the panel manager, "wxCashPanel") opened over the first level
   // once the game scene is up, so a screenshot shows it.
   std::string openPanel;
+  // Developer-overlay commands run after a chosen frame, each "NAME@FRAME" ("runSlots@300");
+  // any of them puts the overlay into the run.
+  std::vector<std::string> debugCommands;
 };
 
 // Parses "WxH"; false when it is not two positive whole numbers.
