@@ -15,6 +15,7 @@
 #include "client/game/model_factory.h"
 #include "client/game/tap_to_play.h"
 #include "client/rewards/cash_pro.h"
+#include "client/rewards/collections_setting_layouts.h"
 #include "client/rewards/reward_layouts.h"
 #include "client/rewards/sign_in_panel.h"
 #include "client/rewards/slots_layouts.h"
@@ -160,7 +161,7 @@ void BuildAdPanels(engine::GameObject* canvas, UIManager* ui) {
 
 // The level-end and red packet panels, the wheel, both sign-ins and the sign-in box, the
 // withdrawal with its history and its ways to earn, the final target, the piggy bank with its
-// lottery and the offline red packet, from their layouts.
+// lottery and the offline red packet, the collections and the settings, from their layouts.
 void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
   const std::pair<const char*, const char*> panels[] = {
       {"CompletedPanel", "completedPanel"},
@@ -180,6 +181,8 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
       {"LuckyBag", "luckyBag"},
       {"SignInBoxPanel", "signInBox"},
       {"RedeemPanel", "redeemPanel"},
+      {"CollectionsPanel", "collectionPanel"},
+      {"SettingPanel", "settingPanel"},
   };
   for (const auto& [layout, field] : panels) {
     engine::GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
@@ -229,6 +232,7 @@ void GameScene::Build() {
   audio->AddComponent<AudioManager>()->LoadDefaultClips();
 
   RewardLayouts::RegisterComponents();
+  CollectionsSettingLayouts::RegisterComponents();
   if (!engine::Resources::IsRegistered("Topbar")) ClientLayouts::RegisterAll();
   Topbar* topbar = BuildHud(canvas);
   // The HUD's sprites and the collection icons resolve through the scene's sprite manager.
