@@ -261,6 +261,28 @@ TEST(PlayWindow, WritesTheRequestedScreenshots) {
   std::filesystem::remove_all(dir);
 }
 
+// A panel asked for by a field the game scene does not have fails the run instead of leaving
+// pictures of the bare level; a panel it has is opened and the run succeeds.
+TEST(PlayWindow, OpensTheAskedPanelAndFailsOnAFieldTheSceneLacks) {
+  struct Case {
+    const char* field;
+    int exitCode;
+    bool complains;
+  } cases[] = {{"piggy", 0, false}, {"noSuchPanel", 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const auto dir = FreshFolder();
+    const CommandRun run = RunLunaveo(std::string("play --size 270x585 --bot --seed 1 --frames 300 --open-panel ") +
+                                      c.field + " --data " + (dir / "data").string());
+    std::filesystem::remove_all(dir);
+    if (run.output.find("no window") != std::string::npos) GTEST_SKIP() << "no GL ES 3 context here: " << run.output;
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_EQ(run.output.find("has no panel") != std::string::npos, c.complains) << run.output;
+    EXPECT_EQ(run.output.find(std::string("panel ") + c.field + " opened") != std::string::npos, !c.complains)
+        << run.output;
+  }
+}
+
 }  // namespace
 
 namespace {
