@@ -33,6 +33,8 @@ class Explorer {
 
   // One visit; the game scene must be loaded with no level under way.
   void Visit();
+  // The invitation pages alone (explore_invite.cpp); Visit includes them.
+  void Invite();
 
   // Server path -> answers with a record, over every visit.
   const std::map<std::string, int32_t>& answered() const { return answered_; }
@@ -48,8 +50,6 @@ class Explorer {
   void VisitRank();  // explore_rank.cpp
   // The collections and the cash goal (explore_collections.cpp).
   void VisitCollections();
-  // The invitation pages (explore_invite.cpp).
-  void Invite();
   void Count(const std::string& path) { ++answered_[path]; }
 
   Stepper step_;
