@@ -72,6 +72,8 @@ const SpritePages::Place& SpritePages::Find(const std::string& texture) {
   }
   if (pic.width + 2 * kPagePad > kPageSize || pic.height + 2 * kPagePad > kPageSize || IsTransientPicture(texture)) {
     place.texture = MakeTexture(pic.width, pic.height, GL_RGBA8, GL_RGBA, pic.rgba.data());
+    // Rows run top first as on a page: v = 0 is the picture's last row.
+    place.uv = glm::vec4(0, 1, 1, -1);
     own_.push_back(place.texture);
     return places_.emplace(texture, place).first->second;
   }

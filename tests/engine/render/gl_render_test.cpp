@@ -474,9 +474,13 @@ TEST_F(GlRenderTest, AReleasedTransientPictureDrawsAnewAndLetsGoOfItsTexture) {
   engine::SetPictureSource(
       "transient-test:",
       [&colour](const std::string&, engine::Picture& out) {
+        // The colour over a white lower half, so a picture drawn upside down shows.
         out.width = out.height = 16;
         out.rgba.clear();
-        for (int i = 0; i < 16 * 16; ++i) out.rgba.insert(out.rgba.end(), {colour.r, colour.g, colour.b, colour.a});
+        for (int i = 0; i < 16 * 16; ++i) {
+          const glm::u8vec4 c = i < 8 * 16 ? colour : glm::u8vec4(255);
+          out.rgba.insert(out.rgba.end(), {c.r, c.g, c.b, c.a});
+        }
         return true;
       },
       /*transient=*/true);
@@ -488,13 +492,15 @@ TEST_F(GlRenderTest, AReleasedTransientPictureDrawsAnewAndLetsGoOfItsTexture) {
   box->SetSprite(sprite);
   engine::Image* other = MakeImage(canvas, glm::vec2(300, 100), glm::vec2(40, 40), glm::vec4(1));
   other->SetSprite("white");
-  EXPECT_TRUE(IsRed(Frame().At(140, 140)));
+  const FramePixels first = Frame();
+  EXPECT_TRUE(IsRed(first.At(140, 160))) << "the picture's first rows at the top";
+  EXPECT_TRUE(IsWhite(first.At(140, 120)));
   EXPECT_EQ(gl_->stats().spriteTextures, 1u);
   for (int key = 0; key < 5; ++key) {
     colour = key % 2 ? glm::u8vec4(230, 20, 20, 255) : glm::u8vec4(20, 20, 230, 255);
     engine::ReleasePicture(sprite->texture);
     const FramePixels f = Frame();
-    EXPECT_EQ(IsRed(f.At(140, 140)), key % 2 == 1) << "key " << key;
+    EXPECT_EQ(IsRed(f.At(140, 160)), key % 2 == 1) << "key " << key;
     EXPECT_EQ(gl_->stats().spriteTextures, 1u) << "key " << key;
   }
   box->gameObject()->SetActive(false);
