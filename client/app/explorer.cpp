@@ -33,6 +33,7 @@ void Explorer::Visit() {
   SignIn();
   Spin();
   ClaimStreak();
+  VisitCollections();
   Withdraw();
   Invite();
   VisitRank();

@@ -65,6 +65,13 @@ std::int32_t ToId(const std::string& key) {
   }
 }
 
+// The client sends an exchange's order as a whole number it read from the key; a key that
+// does not write back the same ("01", "+2", "x") could never be asked for.
+bool IsOrderKey(const std::string& key) {
+  const std::int32_t order = ToId(key);
+  return order > 0 && std::to_string(order) == key;
+}
+
 }  // namespace
 
 const wire::OrderedMap<std::int32_t>* RulesConfig::FlyerItems(std::int32_t pathId) const {
@@ -392,6 +399,7 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
     fault("redeem: cash_per_exchange 0 or more and min_cash above 0, in yuan");
   if (config->redeem) {
     for (const auto& [order, item] : *config->redeem) {
+      if (!IsOrderKey(order)) fault("config.redeem." + order + ": the order must be a whole number from 1");
       if (!item || !item->items || item->items->empty() || item->progress <= 0 || item->progress > 100)
         fault("config.redeem." + order + ": needs items and a progress of 1 to 100");
       else

@@ -265,7 +265,7 @@ TEST(PlayWindow, WritesTheRequestedScreenshots) {
 
 namespace {
 
-TEST(PlayHeadless, ExploringSignsInSpinsClaimsAndWithdrawsWithEveryPathAnsweringCodeZero) {
+TEST(PlayHeadless, ExploringSignsInSpinsClaimsExchangesAndWithdrawsWithEveryPathAnsweringCodeZero) {
   const auto data = FreshFolder();
   const CommandRun run = RunLunaveo("play --headless --levels 10 --explore --seed 5 --data " + data.string());
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -283,6 +283,23 @@ TEST(PlayHeadless, ExploringSignsInSpinsClaimsAndWithdrawsWithEveryPathAnswering
   EXPECT_LE(answered["api/spin/play"], 5) << run.output;
   // The withdrawal and every reward left the server's balance and the mirror equal.
   EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
+
+  // Collections: sets of items the bot really cut, exchanged through the panel, each a paid
+  // ledger row; the rebate withdrawn once the progress was full, a withdrawal of its own that
+  // takes no chips; and the cash goal read.
+  for (const char* path : {"api/redeem/info", "api/redeem/redeem", "api/redeem/apply", "api/final_target/info"}) {
+    EXPECT_GE(answered[path], 1) << path << "\n" << run.output;
+  }
+  const auto db = data / "server" / "lunaveo-server.db";
+  const auto exchanges = Query(db, "SELECT COUNT(*) FROM ledger WHERE reason = 'redeem' AND amount > 0");
+  ASSERT_EQ(exchanges.size(), 1u);
+  EXPECT_EQ(std::stoi(exchanges[0][0]), answered["api/redeem/redeem"]);
+  const auto rebates = Query(db, "SELECT COUNT(*), COALESCE(MIN(money), 0), COALESCE(SUM(chips), 0) "
+                                 "FROM withdrawals WHERE cash_id = 0");
+  ASSERT_EQ(rebates.size(), 1u);
+  EXPECT_EQ(std::stoi(rebates[0][0]), answered["api/redeem/apply"]);
+  EXPECT_GE(std::stod(rebates[0][1]), 0.3 - 1e-9) << "no rebate below the least withdrawal";
+  EXPECT_EQ(rebates[0][2], "0");
   std::filesystem::remove_all(data);
 }
 

@@ -55,6 +55,10 @@ TEST(GameRulesTest, ValidationNamesEachFault) {
        "rank.invite"},
       {"rank reward below 0", [](auto& j) { j["rank"]["invite"][3]["amount"] = -0.5; }, "rank.invite"},
       {"rank pages of no rows", [](auto& j) { j["rank"]["per_page"] = 0; }, "rank: per_page"},
+      {"exchange order the client cannot send", [](auto& j) { j["config"]["redeem"]["01"] = j["config"]["redeem"]["1"]; },
+       "config.redeem.01"},
+      {"exchange order that is no number", [](auto& j) { j["config"]["redeem"]["a"] = j["config"]["redeem"]["1"]; },
+       "config.redeem.a"},
       {"milestone cash not a number", [](auto& j) { j["custom_sign"]["milestones"][0]["cash"] = "lots"; },
        "custom_sign.milestones"},
   };
