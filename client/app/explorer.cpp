@@ -36,6 +36,7 @@ void Explorer::Visit() {
   VisitCollections();
   Withdraw();
   Invite();
+  VisitRank();
   if (UIManager* now = UIManager::Instance()) now->Clear();
 }
 

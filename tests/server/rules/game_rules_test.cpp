@@ -54,6 +54,11 @@ TEST(GameRulesTest, ValidationNamesEachFault) {
        "config.redeem.01"},
       {"exchange order that is no number", [](auto& j) { j["config"]["redeem"]["a"] = j["config"]["redeem"]["1"]; },
        "config.redeem.a"},
+      {"rank ranges overlapping", [](auto& j) { j["rank"]["point"][1]["first"] = 1; }, "rank.point"},
+      {"rank range running backwards", [](auto& j) { j["rank"]["invite"][0] = {{"first", 3}, {"last", 2}, {"amount", 1}}; },
+       "rank.invite"},
+      {"rank reward below 0", [](auto& j) { j["rank"]["invite"][3]["amount"] = -0.5; }, "rank.invite"},
+      {"rank pages of no rows", [](auto& j) { j["rank"]["per_page"] = 0; }, "rank: per_page"},
       {"milestone cash not a number", [](auto& j) { j["custom_sign"]["milestones"][0]["cash"] = "lots"; },
        "custom_sign.milestones"},
   };
