@@ -218,6 +218,8 @@ engine::SpriteRef UITool::MakeSprite(const std::string& name, const engine::Pict
   return sprite;
 }
 
+void UITool::ReleaseSprite(const std::string& name) { Made().erase(name); }
+
 std::string UITool::EscapeRichText(const std::string& text) {
   // Shown as typed through the markup's own escape; a zero-width character after each "<"
   // would draw as a missing-glyph box in fonts that lack it.

@@ -1,7 +1,7 @@
 // Explorer: the headless run's visit to the reward features between levels. Through the same
 // panels a player uses it signs in when today's sign-in is open, spins the wheel while spins
 // are left, claims a streak milestone it has reached, and withdraws the first cash tier whose
-// checks pass; it exchanges the collections it can afford, withdraws their rebate and looks at
+// checks pass; it exchanges the collections it can afford, withdraws their rebate, looks at
 // the cash goal, and opens the invite ranking with yesterday's page and its reward table. It
 // tallies, per server path, the answers that came back with a record (the facade hands a
 // record only for code 0).
@@ -33,9 +33,9 @@ class Explorer {
   void Spin();
   void ClaimStreak();
   void Withdraw();
+  void VisitRank();  // explore_rank.cpp
   // The collections and the cash goal (explore_collections.cpp).
   void VisitCollections();
-  void VisitRank();  // explore_rank.cpp
   // The invitation pages (explore_invite.cpp).
   void Invite();
   void Count(const std::string& path) { ++answered_[path]; }

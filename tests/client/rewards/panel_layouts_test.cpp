@@ -121,6 +121,8 @@ TEST_F(PanelLayoutsTest, TheHistoryLayoutStacksItsRowsAndClosesFromItsButton) {
   auto* record = dynamic_cast<CashRecord*>(ui->Top());
   ASSERT_NE(record, nullptr);
   ASSERT_TRUE(record->content && record->item);
+  // The fresh list the show asked for lands first, so it cannot replace the rows drawn below.
+  ASSERT_TRUE(StepUntil([&] { return record->histories != nullptr; }, 10));
   record->OnHistory(JsonInterface::ToObject<CashHistoryBean>(
       R"({"cash_history":[{"timestamp":1766570000,"money":0.3,"status":3},{"timestamp":1766480000,"money":5,"status":1}]})"));
   StepFor(0.1);
