@@ -47,8 +47,11 @@ void InviteSharePanel::Awake() {
 void InviteSharePanel::OnShow(const std::any&) {
   engine::GameObject* go = gameObject();
   url_ = controller_ ? controller_->GetInviteUrl() : std::string();
-  // A fresh name per code: the renderer keeps a picture by its name.
-  const engine::SpriteRef qr = UITool::MakeSprite("qrcode-" + std::to_string(++qrVersion_), QrPicture());
+  // A name never used before, across scenes too: the renderer keeps a picture by its name.
+  static int made = 0;
+  if (!qrName_.empty()) UITool::ReleaseSprite(qrName_);
+  qrName_ = "qrcode-" + std::to_string(++made);
+  const engine::SpriteRef qr = UITool::MakeSprite(qrName_, QrPicture());
   if (auto* image = page::Get<engine::Image>(go, kQrImage)) image->SetSprite(qr);
   if (auto* image = page::Get<engine::Image>(go, "Content/share_qrcode")) image->SetSprite(qr);
   if (auto* avatar = page::Get<engine::Image>(go, kAvatar); avatar && !LocalPlayer::GetHeadImg().empty()) {
@@ -57,6 +60,10 @@ void InviteSharePanel::OnShow(const std::any&) {
   page::SetText(go, "Content/share_url/text_url", url_);
   mode = -1;
   SelectMode(0);
+}
+
+void InviteSharePanel::OnDestroy() {
+  if (!qrName_.empty()) UITool::ReleaseSprite(qrName_);
 }
 
 engine::Picture InviteSharePanel::QrPicture() const { return UITool::GetQRCode2D(url_, kQrSize, kQrSize); }

@@ -31,6 +31,7 @@ class InviteSharePanel : public engine::Behaviour<InviteSharePanel, UIBase> {
 
   void Awake() override;
   void OnShow(const std::any& data) override;
+  void OnDestroy() override;
   void SelectMode(int index);
   void Share();
   void CopyLink();
@@ -43,7 +44,7 @@ class InviteSharePanel : public engine::Behaviour<InviteSharePanel, UIBase> {
   engine::Picture QrPicture() const;
   std::string url_;
   engine::Ref<InviteController> controller_;
-  int qrVersion_ = 0;
+  std::string qrName_;
 };
 
 }  // namespace Com::Invite

@@ -1,9 +1,12 @@
 #include "client/activities/ui_tool.h"
 
+#include "engine/ui/rich_text.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -216,15 +219,12 @@ engine::SpriteRef UITool::MakeSprite(const std::string& name, const engine::Pict
   return sprite;
 }
 
+void UITool::ReleaseSprite(const std::string& name) { Made().erase(name); }
+
 std::string UITool::EscapeRichText(const std::string& text) {
-  // A zero-width space after each "<" keeps any tag from being understood, and shows nothing.
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    out += c;
-    if (c == '<') out += "\u200B";
-  }
-  return out;
+  // Shown as typed through the markup's own escape; a zero-width character after each "<"
+  // would draw as a missing-glyph box in fonts that lack it.
+  return engine::RichText::Escape(text);
 }
 
 }  // namespace Com::Invite

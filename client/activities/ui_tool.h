@@ -56,6 +56,8 @@ class UITool {
   // A picture as a sprite images can show, under a name of this module (replacing one of the
   // same name).
   static engine::SpriteRef MakeSprite(const std::string& name, const engine::Picture& picture);
+  // Forgets a picture made by MakeSprite (sprites already drawn keep their texture).
+  static void ReleaseSprite(const std::string& name);
   // Server texts (player names) shown inside rich text: markup in them shows as typed.
   static std::string EscapeRichText(const std::string& text);
 };

@@ -142,6 +142,8 @@ class Topbar : public engine::Behaviour<Topbar, UIAdBase> {
   void AutoCut();
   void OnTokenCLicked();
   void OnRedeemClicked() {}
+  // The cash button: the withdrawal panel over whatever is open.
+  void OnDollarClicked() { OpenEntry("wxCashPanel"); }
 
   // Login pop chain, step k; true when a panel popped and the chain waits for it.
   bool PopStep(int32_t step);

@@ -47,11 +47,23 @@ TEST(PlayInvite, TheSecondPlayerArrivesThroughTheInvitationAndEveryInvitationPat
                            "api/custom_invite/cash_history"}) {
     EXPECT_GE(answered.count(path) ? answered.at(path) : 0, 1) << path << "\n" << run.output;
   }
-  // The claims pay once: the tasks are claimed once, the tier has one chance a day.
+  // A task pays once. (A withdrawal's chance comes back when its payout fails, so the tier may
+  // pay again on a busy machine.)
   EXPECT_EQ(answered.at("api/custom_invite/large_task_claim"), 1) << run.output;
-  EXPECT_EQ(answered.at("api/custom_invite/redeem"), 1) << run.output;
+  EXPECT_EQ(answered.at("api/custom_invite/small_task_claim"), 1) << run.output;
   EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
   std::filesystem::remove_all(data);
+}
+
+TEST(PlayInvite, WithoutExploringTheSameSeedRepeatsBothPlayersExactly) {
+  // The second client and the first one's restart go on from the run's clock, so the server
+  // sees the same requests at the same times. Without --explore the bot still opens the
+  // invitation pages once, for the address.
+  const CommandRun first = RunLunaveo("play --headless --levels 2 --players 2 --seed 9");
+  const CommandRun second = RunLunaveo("play --headless --levels 2 --players 2 --seed 9");
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_EQ(first.output, second.output);
+  EXPECT_NE(first.output.find("the inviter has 1 invitee, 1 counted"), std::string::npos) << first.output;
 }
 
 TEST(PlayInvite, OnePlayerHasNoInvitee) {

@@ -2,6 +2,7 @@
 //
 //   lunaveo play --headless --levels N [--seed N] [--server URL] [--report-server URL] [--guest]
 //   lunaveo play [--size WxH] [--bot] [--screenshot FILE --screenshot-frame N]... [--frames N]
+//                [--debug-command NAME@FRAME]...
 //
 // Without --server (or LUNAVEO_GAME_SERVER) the reference servers run in-process on a
 // loopback port, so one command plays real levels over real HTTP. Addresses of servers
@@ -94,6 +95,10 @@ int main(int argc, char** argv) {
   play->add_option("--screenshot", window.screenshots, "write a PNG of a chosen frame (repeatable)");
   play->add_option("--screenshot-frame", window.screenshotFrames, "the frame of each --screenshot, from 1")
       ->check(CLI::PositiveNumber);
+  play->add_option("--open-panel", window.openPanel,
+                   "open the panel of this field (\"piggy\", \"wxCashPanel\", ...) once the level is up");
+  play->add_option("--debug-command", window.debugCommands,
+                   "run a developer-overlay command after a frame, NAME@FRAME (repeatable; e.g. runSlots@300)");
   play->add_option("--frames", window.frames, "frames to run before closing the window")->check(CLI::NonNegativeNumber);
   play->add_option("--levels", options.levels, "levels to play (default 3)")->check(WholeNumber(1, 100000));
   auto* seedOption = play->add_option("--seed", seed, "repeat a run exactly (see below)")
@@ -105,7 +110,8 @@ int main(int argc, char** argv) {
                    "server's address + report/)");
   play->add_flag("--guest", options.guest, "log in as a guest instead of through WeChat");
   play->add_flag("--explore", options.explore,
-                 "before each level also sign in, spin the wheel, claim the streak and withdraw");
+                 "before each level also visit the rewards: sign-in, wheel, streak, collections, cash-out,\n"
+                 "piggy bank, lottery, returning packet and new-user gifts");
   play->add_option("--players", options.players,
                    "2: a second player opens the first one's invitation address, then logs in and plays")
       ->check(WholeNumber(1, 2));

@@ -78,6 +78,17 @@ TEST(SharePicture, PastesReachingPastTheBackgroundAreClippedToIt) {
   EXPECT_EQ(away.rgba, bg.rgba);
 }
 
+TEST(SharePicture, NoCodeForATextTooLongOrASizeOfNothing) {
+  EXPECT_EQ(UITool::GetQRCode2D(std::string(5000, 'x'), 256, 256).width, 0);
+  EXPECT_EQ(UITool::GetQRCode2D("http://a.test/", 0, 256).rgba.size(), 0u);
+  // Smaller than the modules: one pixel a module still, the code cut to the picture.
+  const engine::Picture tiny = UITool::GetQRCode2D("http://a.test/", 20, 20);
+  EXPECT_EQ(tiny.width, 20);
+  EXPECT_EQ(tiny.rgba.size(), 20u * 20u * 4u);
+  EXPECT_EQ(UITool::ScaleTexture(engine::Picture{}, 10, 10).width, 0);
+  EXPECT_EQ(UITool::CreateShareImage(engine::Picture{}, tiny, {0, 0}, tiny, {0, 0}).width, 0);
+}
+
 class SavedPictures : public ::testing::Test {
  protected:
   void SetUp() override {

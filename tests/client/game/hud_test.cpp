@@ -102,7 +102,8 @@ TEST_F(HudTest, TheLoginPopUpsOpenOneAtATimeAndAMissingPanelDoesNotStallTheChain
   EXPECT_EQ(ui->Top(), nullptr);
 }
 
-// The invitation tip is the chain's last step, shown while fewer than three tips were shown.
+// The invitation tip is the chain's last step, shown while fewer than three tips were shown,
+// once the invitation record it is about has come back.
 TEST_F(HudTest, TheInvitationTipShowsAtLoginWhileFewerThanThreeWereShown) {
   engine::GameObject* go = engine::GameObject::Create("InviteTips", hud->transform()->parent()->gameObject());
   go->AddComponent<engine::RectTransform>();
@@ -116,9 +117,9 @@ TEST_F(HudTest, TheInvitationTipShowsAtLoginWhileFewerThanThreeWereShown) {
   engine::KeyValueStore::Instance().DeleteAll();
   Player::Release();
   ASSERT_EQ(Player::GetInvite(), 0);
-  EXPECT_TRUE(hud->PopStep(2));
-  EXPECT_EQ(ui->Top(), tips);
+  hud->PopStep(2);
   EXPECT_EQ(Player::GetInvite(), 1);
+  EXPECT_TRUE(StepUntil([&] { return ui->Top() == tips; }, 10));
 }
 
 TEST_F(HudTest, OnTheFirstLevelAHandHintsAtTheStartUntilThePlayerTouches) {

@@ -122,6 +122,19 @@ class ServerSceneTest : public ::testing::Test {
     return true;
   }
   void StepFor(double seconds) { engine_->StepFor(seconds, kFrame); }
+  // A moment of play, then every request under way answered: no answer of the start-up's (or
+  // of a panel's show) lands later on a record the test sets.
+  void SettleRequests(double seconds = 1.0) {
+    StepFor(seconds);
+    ASSERT_TRUE(StepUntil([] { return engine::HttpClient::Instance().Pending() == 0; }, 20));
+  }
+  // Settles the start-up's requests and closes whatever it popped, for tests of one panel.
+  void SettleStartUp() {
+    SettleRequests();
+    if (HasFatalFailure()) return;
+    ui->Clear();
+    StepFor(0.5);
+  }
 
   std::filesystem::path dir_;
   std::unique_ptr<server::EmbeddedServer> server_;

@@ -119,7 +119,9 @@ TEST_F(SlicingTest, SwipeDirectionDecidesTheCut) {
     engine::GameObject* apple = Spawn(Hover(kApple, 0.0f, 0.6f));
     apple->GetComponent<FlyerSlashItem>()->config.direction = c.direction;
     engine::Ref<engine::GameObject> ref(apple);
-    StrokeAt(apple->transform()->position(), c.degrees);
+    // Short enough to start clear of the HUD's left column of buttons: a touch that begins on
+    // a button draws no trail.
+    StrokeAt(apple->transform()->position(), c.degrees, 0.12f);
     EXPECT_EQ(!ref, c.cuts) << "direction " << c.direction << " at " << c.degrees << " degrees";
     if (ref) engine::Destroy(ref.Get());
     Step(0.5);

@@ -18,6 +18,7 @@
 #include "client/game/slash_item.h"
 #include "client/game/tap_to_play.h"
 #include "client/config/level_config.h"
+#include "client/player/player.h"
 #include "engine/core/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object_ops.h"
@@ -61,17 +62,11 @@ class WindowSceneTest : public GameSceneTest {
 
   // Draws from now on through the GL renderer.
   void UseWindow() {
-    auto renderer = engine::GlRenderer::Create();
-    ASSERT_NE(renderer, nullptr);
-    gl_ = renderer.get();
-    engine::RenderSystem::Current().SetRenderer(std::move(renderer));
+    gl_ = testwindow::UseGlRenderer();
+    ASSERT_NE(gl_, nullptr);
   }
 
-  engine::FramePixels Capture() {
-    engine::FramePixels f;
-    EXPECT_TRUE(gl_->CaptureFrame(f));
-    return f;
-  }
+  engine::FramePixels Capture() { return testwindow::Capture(gl_); }
 
   static int Count(const engine::FramePixels& f, const Box& b, const std::function<bool(Pixel)>& test) {
     int n = 0;
@@ -98,6 +93,9 @@ class WindowSceneTest : public GameSceneTest {
   }
 
   engine::GameObject* HoveringApple() {
+    // The first slowing flyer would bring up the swipe hint over it: these pictures are of the
+    // flyer alone.
+    Player::SetGuide(2);
     FlyerData d;
     d.flyerId = kApple;
     d.position = 1;
