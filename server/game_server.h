@@ -23,6 +23,7 @@
 #include "server/metrics.h"
 #include "server/payouts.h"
 #include "server/rank_board.h"
+#include "server/seckill_board.h"
 #include "server/rate_limiter.h"
 #include "server/record_builder.h"
 #include "server/rules/game_rules.h"
@@ -127,6 +128,7 @@ class GameServer {
   void SetInviteData(Call& call);
   void InviteWithdrawalFailed(PlayerState& state, const WithdrawalRow& withdrawal) const;
   void SetMysteryData(Call& call);
+  void SetSeckillData(Call& call, bool hit);
   // Puts the player's scores of its day on the rankings.
   void NoteRankScores(const PlayerState& state, std::int64_t playerId);
   // A new player created by this login: bound to the inviter its address visited.
@@ -176,6 +178,9 @@ class GameServer {
   int MysteryInfo(Call& call);
   int MysteryClaim(Call& call);
   int MysteryHistory(Call& call);
+  int SeckillInfo(Call& call);
+  int SeckillRegister(Call& call);
+  int SeckillClaim(Call& call);
   int RankInfo(Call& call);
   int RankList(Call& call);
   int RankConfigs(Call& call);
@@ -253,6 +258,7 @@ class GameServer {
     std::int64_t expiresAt = 0;
   };
   RankBoard ranks_;
+  SeckillBoard seckillWinners_;
   std::mutex landingMutex_;
   std::unordered_map<std::string, LandingVisit> landings_;  // by visitor address
 };

@@ -1,6 +1,7 @@
 // GameScene: the objects of one level and their editor references.
 #include "client/app/game_scene.h"
 
+#include "client/activities/activity_layouts.h"
 #include "client/config/config_manager.h"
 #include "client/config/sprite_manager.h"
 #include "client/player/player.h"
@@ -397,6 +398,7 @@ void GameScene::Build() {
   BuildLotteryPanel(canvas, ui);
   BuildPiggyPanel(canvas, ui);
   BuildLuckyBagPanel(canvas, ui);
+  ActivityLayouts::BuildPanels(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");
   // Added inactive so every reference is in place before its Awake generates the level.

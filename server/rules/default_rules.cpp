@@ -60,6 +60,8 @@ const std::string& DevelopmentRulesText() {
               "ad2chips": {"1": {"operation": ">=", "options": [[0.05, 1.2], [0.01, 1.0], [0.0, 0.8]]},
                            "2": {"operation": ">=", "options": [[0.05, 1.6], [0.01, 1.3], [0.0, 1.0]]},
                            "3": {"operation": ">=", "options": [[0.05, 2.0], [0.01, 1.5], [0.0, 1.2]]}}},
+  "seckill": {"enabled": false, "round_seconds": 3600, "grab_seconds": 600, "daily_registrations": 3,
+              "free_registrations": 1, "amounts": [0.3, 1, 8], "winners": [20, 5, 1], "streaks": [1, 3, 7]},
   "verification": {"every_ads": 0},
   "balance": {"rp_normal": 100, "rp_large": 500},
   "ad2chips": {

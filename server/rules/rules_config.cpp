@@ -206,6 +206,7 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
       chips.options = options;
       rules->mystery.ad2chips[count] = chips;
     }
+    ReadSeckillRules(Section(root, "seckill"), rules->seckill);
     Get(Section(root, "final_target"), "chips", rules->finalTargetChips);
     Get(Section(root, "redeem"), "cash_per_exchange", rules->redeem.cashPerExchange);
     Get(Section(root, "redeem"), "min_cash", rules->redeem.minCash);
@@ -426,6 +427,7 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
       after = reward.last;
     }
   }
+  if (std::string why = CheckSeckillRules(rules.seckill); !why.empty()) fault(why);
   {
     const auto& m = rules.mystery;
     std::int32_t total = 0;

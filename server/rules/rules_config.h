@@ -11,6 +11,7 @@
 #include "client/net/wire/activity_records.h"
 #include "client/net/wire/config_bean.h"
 #include "client/net/wire/player_records.h"
+#include "server/rules/seckill_rules.h"
 
 namespace server {
 
@@ -188,6 +189,7 @@ struct RulesConfig {
   InviteRules invite;
   RankRules rank;
   MysteryRules mystery;
+  SeckillRules seckill;
   // New-user tasks: the item ids that count as gold ingots cut, and the first day whose task
   // claims need a video (0-based).
   std::vector<std::int32_t> taskIngotItems{1019};

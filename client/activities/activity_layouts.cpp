@@ -1,0 +1,90 @@
+#include "client/activities/activity_layouts.h"
+
+#include <any>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "client/activities/blind_box_panel.h"
+#include "client/activities/blind_box_reward_panel.h"
+#include "client/activities/seckill_behaviour.h"
+#include "client/activities/seckill_panel.h"
+#include "client/player/local_player.h"
+#include "client/ui/ui_manager.h"
+#include "engine/anim/skeleton_animation.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_layout.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::UILayoutContext;
+using nlohmann::json;
+
+void ReadPanel(UIBase* p, GameObject* go, const json& j, UILayoutContext& ctx) {
+  p->titleStr = j.value("title", std::string());
+  p->backable = j.value("backable", false);
+  const std::string path = j.value("aniRect", std::string());
+  if (path.empty()) return;
+  engine::Ref<UIBase> ref(p);
+  ctx.Defer([ref, go, path, &ctx] {
+    GameObject* target = ctx.Find(go, path);
+    if (ref && target) ref->aniRect = engine::Ref<engine::RectTransform>(target->GetComponent<engine::RectTransform>());
+  });
+}
+
+template <class P>
+void RegisterPanel(const char* type) {
+  engine::UILayout::RegisterComponent(type, [](GameObject* go, const json& j, UILayoutContext& ctx) {
+    auto* p = go->AddComponent<P>();
+    ReadPanel(p, go, j, ctx);
+    return p;
+  });
+}
+
+}  // namespace
+
+void ActivityLayouts::RegisterComponents() {
+  using engine::UILayout;
+  if (UILayout::IsRegistered("BlindBoxPanel")) return;
+  RegisterPanel<BlinkBox::BlindBoxPanel>("BlindBoxPanel");
+  RegisterPanel<BlinkBox::BlindBoxRewardPanel>("BlindBoxRewardPanel");
+  RegisterPanel<BlinkBox::BlindBoxRulePanel>("BlindBoxRulePanel");
+  RegisterPanel<CustomSeckill::SeckillPanel>("SeckillPanel");
+  UILayout::RegisterComponent("SeckillBehaviour", [](GameObject* go, const json&, UILayoutContext&) {
+    return go->AddComponent<CustomSeckill::SeckillBehaviour>();
+  });
+  // The boxes' armatures: a clip table, the clip a reset plays, and the clock they run on.
+  if (!UILayout::IsRegistered("SkeletonAnimation")) {
+    UILayout::RegisterComponent("SkeletonAnimation", [](GameObject* go, const json& j, UILayoutContext&) {
+      auto* anim = go->AddComponent<engine::SkeletonAnimation>();
+      anim->player().LoadJson(j.dump());
+      anim->SetUseUnscaledTime(j.value("unscaled", false));
+      return anim;
+    });
+  }
+}
+
+void ActivityLayouts::BuildPanels(GameObject* canvas, UIManager* ui) {
+  RegisterComponents();
+  const std::pair<const char*, const char*> panels[] = {
+      {"BlindBoxPanel", "blindboxPanel"},
+      {"BlindBoxRewardPanel", "blindboxRewardPanel"},
+      {"BlindBoxRulePanel", "blindboxRulePanel"},
+      {"SeckillPanel", "seckillPanel"},
+  };
+  for (const auto& [layout, field] : panels) {
+    GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
+    UIBase* panel = go ? go->GetComponent<UIBase>() : nullptr;
+    if (panel == nullptr) {
+      engine::Log::Error("ui: the {} layout did not build its panel", layout);
+      continue;
+    }
+    ui->SetPanel(field, panel);
+  }
+  ui->blindBoxData = [] { return std::any(LocalPlayer::GetBlindBox()); };
+}
