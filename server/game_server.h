@@ -22,6 +22,7 @@
 #include "server/http/http_service.h"
 #include "server/metrics.h"
 #include "server/payouts.h"
+#include "server/mystery_board.h"
 #include "server/rank_board.h"
 #include "server/seckill_board.h"
 #include "server/rate_limiter.h"
@@ -127,7 +128,8 @@ class GameServer {
   InviteTally TallyInvitees(const Call& call);
   void SetInviteData(Call& call);
   void InviteWithdrawalFailed(PlayerState& state, const WithdrawalRow& withdrawal) const;
-  void SetMysteryData(Call& call);
+  // `winner`: this call's own pool win, which the list only holds once it is stored.
+  void SetMysteryData(Call& call, std::shared_ptr<BlindBoxRecent> winner = nullptr);
   void SetSeckillData(Call& call, bool hit);
   // Puts the player's scores of its day on the rankings.
   void NoteRankScores(const PlayerState& state, std::int64_t playerId);
@@ -259,6 +261,7 @@ class GameServer {
   };
   RankBoard ranks_;
   SeckillBoard seckillWinners_;
+  MysteryBoard mysteryWinners_;
   std::mutex landingMutex_;
   std::unordered_map<std::string, LandingVisit> landings_;  // by visitor address
 };

@@ -194,6 +194,8 @@ class GameRules {
   std::int32_t MysteryPrize(const PlayerState& state, std::int32_t boxes, float worth) const;
   std::int32_t MysteryNext(PlayerState& state, std::mt19937_64& rng) const;
   Outcome MysteryOpen(PlayerState& state, float worth, std::mt19937_64& rng, std::int32_t& boxes) const;
+  // The pool's share an opening of `boxes` winning boxes takes: all three win it.
+  std::int64_t MysteryPoolShare(std::int32_t boxes) const;
 
   // The flash sale (server/rules/seckill_rules.cpp): the player's record at `now`, a
   // registration for the next round (free, or after a video), and a grab of packet `type`

@@ -198,6 +198,8 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
     Get(mystery, "daily_openings", rules->mystery.dailyOpenings);
     Get(mystery, "weights", rules->mystery.weights);
     Get(mystery, "pool", rules->mystery.pool);
+    Get(mystery, "pool_percent", rules->mystery.poolPercent);
+    Get(mystery, "history_limit", rules->mystery.historyLimit);
     for (const auto& [count, table] : Section(mystery, "ad2chips").items()) {
       BlindBoxChips chips;
       Get(table, "operation", chips.operation);
@@ -434,6 +436,8 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
     for (std::int32_t w : m.weights) total += w < 0 ? -1000000 : w;
     if (m.weights.size() != 3 || total <= 0) fault("mystery.weights: three non-negative weights (1, 2, 3 boxes), not all 0");
     if (m.dailyOpenings < 0 || m.pool < 0) fault("mystery: daily_openings and pool 0 or more");
+    if (!(m.poolPercent >= 0 && m.poolPercent <= 100) || m.historyLimit < 0)
+      fault("mystery: pool_percent 0 to 100, history_limit 0 or more");
     for (const char* count : {"1", "2", "3"}) {
       auto it = m.ad2chips.find(count);
       bool sound = it != m.ad2chips.end() && it->second.options && !it->second.options->empty();

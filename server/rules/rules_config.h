@@ -124,11 +124,15 @@ struct RankRules {
 
 // The blind box: `dailyOpenings` a server day, each after a video; the boxes an opening wins
 // (1 to 3) are drawn ahead by `weights`; it pays ⌈worth × 10000 × factor⌉ by the `ad2chips`
-// table of that count, as the panel computes it. `pool` is the prize pool the panel shows.
+// table of that count, as the panel computes it. `pool` is the prize pool the panel shows; an
+// opening that wins all three boxes also takes `poolPercent` of it, and the latest
+// `historyLimit` such winners are listed.
 struct MysteryRules {
   std::int32_t dailyOpenings = 5;
   std::vector<std::int32_t> weights{60, 30, 10};
   std::int32_t pool = 10000000;
+  double poolPercent = 1;
+  std::int32_t historyLimit = 20;
   std::map<std::string, BlindBoxChips> ad2chips;  // "1", "2", "3"
 };
 
