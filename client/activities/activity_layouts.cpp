@@ -12,7 +12,6 @@
 #include "client/activities/seckill_panel.h"
 #include "client/player/local_player.h"
 #include "client/ui/ui_manager.h"
-#include "engine/anim/skeleton_animation.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -58,15 +57,6 @@ void ActivityLayouts::RegisterComponents() {
   UILayout::RegisterComponent("SeckillBehaviour", [](GameObject* go, const json&, UILayoutContext&) {
     return go->AddComponent<CustomSeckill::SeckillBehaviour>();
   });
-  // The boxes' armatures: a clip table, the clip a reset plays, and the clock they run on.
-  if (!UILayout::IsRegistered("SkeletonAnimation")) {
-    UILayout::RegisterComponent("SkeletonAnimation", [](GameObject* go, const json& j, UILayoutContext&) {
-      auto* anim = go->AddComponent<engine::SkeletonAnimation>();
-      anim->player().LoadJson(j.dump());
-      anim->SetUseUnscaledTime(j.value("unscaled", false));
-      return anim;
-    });
-  }
 }
 
 void ActivityLayouts::BuildPanels(GameObject* canvas, UIManager* ui) {
