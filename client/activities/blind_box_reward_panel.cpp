@@ -63,6 +63,7 @@ void BlindBoxRewardPanel::OnShow(const std::any& data) {
 }
 
 void BlindBoxRewardPanel::Fill(const ::BlindBoxHistory& history) {
+  ++answers;
   if (content) {
     for (int i = content->childCount() - 1; i >= 0; --i) engine::Destroy(content->GetChild(i)->gameObject());
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,8 @@ class BlindBoxRewardPanel : public engine::Behaviour<BlindBoxRewardPanel, UIBase
   // The row every further winner is copied from; lives outside the list, inactive.
   engine::Ref<engine::GameObject> item;
   engine::Ref<engine::Button> btn_close;
+  // History answers that brought a list (for the headless run's tally).
+  int32_t answers = 0;
 
   // A row's description for a winner (the name is escaped: it comes from other players).
   static std::string RowDesc(const BlindBoxRecent& entry);

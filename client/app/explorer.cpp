@@ -1,5 +1,7 @@
 #include "client/app/explorer.h"
 
+#include "client/app/explore_activities.h"
+
 #include <memory>
 
 #include "client/net/api_manager.h"
@@ -34,6 +36,7 @@ void Explorer::Visit() {
   Spin();
   ClaimStreak();
   Withdraw();
+  ExploreActivities(step_, [this](const std::string& path) { Count(path); });
   if (UIManager* now = UIManager::Instance()) now->Clear();
 }
 

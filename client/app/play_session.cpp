@@ -222,6 +222,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     std::string error;
     LocalServerRequest request{(std::filesystem::path(dataDir) / "server").string(), options.seed, options.lives, {}};
     if (repeatable) request.clock = [] { return TheRunClock().UnixSeconds(); };
+    request.rulesFile = options.rulesFile;
     local = options.startServer(request, &error);
     if (!local) {
       result.error = "the embedded server did not start: " + error;

@@ -35,6 +35,7 @@ struct LocalServerRequest {
   // Unix seconds on the run's clock (a seeded run's follows the game's virtual time, for client
   // and server alike); empty: the system clock. Callable from any thread.
   std::function<int64_t()> clock{};
+  std::string rulesFile{};  // the server's rules file; empty: its development rules
 };
 
 // Starts a local server, or answers null with the reason in *error.
@@ -48,6 +49,7 @@ struct PlayOptions {
   std::string reportServer;  // empty: the started server's, or derived from gameServer
   LocalServerStarter startServer;  // used only when gameServer is empty
   std::string dataDir;       // empty: LUNAVEO_DATA or a fresh temporary folder
+  std::string rulesFile;     // rules of a server the run starts; empty: its development rules
   // Log in as a guest instead of through WeChat on the splash.
   bool guest = false;
   // Virtual seconds a level may take before the run gives up on it as stuck.

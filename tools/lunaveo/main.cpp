@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
   play->add_option("--data", options.dataDir, "data folder (default: LUNAVEO_DATA or a temporary one)");
   play->add_option("--lives", options.lives, "lives of a full bar on the embedded server (default: its rules)")
       ->check(WholeNumber(1, 100));
+  play->add_option("--rules", options.rulesFile, "rules file of the embedded server (default: its development rules)")
+      ->check(CLI::ExistingFile);
   play->add_option("--ads", options.adScript, "the simulated ad networks as JSON (see engine/platform/ad_script.h)");
   play->add_option("--max-level-seconds", options.maxLevelSeconds, "virtual seconds before a level counts as stuck")
       ->check(CLI::PositiveNumber);
