@@ -43,4 +43,6 @@ endif()
 # cpp-httplib serves only as a scripted peer in tests.
 if(LUNAVEO_BUILD_TESTS)
   pkg_check_modules(HTTPLIB IMPORTED_TARGET cpp-httplib)
+  # ZXing reads QR codes back in tests (the share picture of the invitations).
+  pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
 endif()

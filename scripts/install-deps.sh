@@ -21,6 +21,7 @@ packages=(
   libpq-dev postgresql
   libglib2.0-dev  # platform layer: the desktop notification service over D-Bus (GIO)
   librsvg2-dev libcairo2-dev  # window build: the UI art (SVG) rasterised into its sprite atlas
+  libzxing-dev  # tests only: the invitation share picture's QR code decoded back to its address
 )
 
 missing=()

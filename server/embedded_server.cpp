@@ -91,7 +91,7 @@ struct EmbeddedServer::Impl {
     }
     if (!IsRead(request, metricsHttp, response)) return response;
     response.contentType = "text/plain; version=0.0.4";
-    response.body = metrics.Render() + http.stats().Render() + StoreRows();
+    response.body = metrics.Render() + http.stats().Render() + StoreRows() + store->MetricsText();
     return response;
   }
 

@@ -5,6 +5,7 @@
 //
 //   bench_server --port P [--connections 50] [--seconds 10] [--players 4000] [--server-pid PID[,PID...]]
 //                [--rate R]   (open loop: R requests/s in all, latency counted from when due)
+//                [--metrics-port M]   (the server's /metrics: its store's step times over the timed part)
 //   bench_server --port P --static /index.html
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,7 +66,32 @@ struct Options {
   std::string staticPath;
   std::vector<int> serverPids;  // when given, the servers' CPU time per request is reported too
   double rate = 0;    // requests per second over all connections; 0: as fast as answered
+  int metricsPort = 0;
 };
+
+// The store's step times from one scrape of /metrics: name -> {longest, sum, count}.
+struct StepTime {
+  double longest = 0, sum = 0, count = 0;
+};
+std::map<std::string, StepTime> ScrapeSteps(int port) {
+  std::map<std::string, StepTime> steps;
+  Connection connection(port);
+  std::string body;
+  int status = 0;
+  if (!connection.ok() || !connection.RoundTrip("GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", body, status))
+    return steps;
+  std::istringstream lines(body);
+  for (std::string line; std::getline(lines, line);) {
+    const auto open = line.find("{step=\""), close = line.find("\"}");
+    if (open == std::string::npos || close == std::string::npos) continue;
+    const std::string metric = line.substr(0, open), step = line.substr(open + 7, close - open - 7);
+    const double value = std::atof(line.c_str() + close + 2);
+    if (metric == "lunaveo_store_step_longest_seconds") steps[step].longest = value;
+    else if (metric == "lunaveo_store_step_seconds_sum") steps[step].sum = value;
+    else if (metric == "lunaveo_store_step_seconds_count") steps[step].count = value;
+  }
+  return steps;
+}
 
 // User plus system CPU seconds the process has used so far; negative when unreadable.
 double ProcessCpuSeconds(int pid) {
@@ -144,6 +172,7 @@ int main(int argc, char** argv) {
       }
     }
     else if (flag == "--rate") options.rate = std::stod(value);
+    else if (flag == "--metrics-port") options.metricsPort = std::stoi(value);
   }
   if (options.port == 0) {
     std::fprintf(stderr, "usage: %s --port P [--connections N] [--seconds S] [--players N] [--static PATH] [--server-pid PID] [--rate R]\n", argv[0]);
@@ -249,11 +278,14 @@ int main(int argc, char** argv) {
     return sum;
   };
   const double cpu0 = serversCpu();
+  // The scrape also starts the longest-step gauges over.
+  const auto steps0 = options.metricsPort ? ScrapeSteps(options.metricsPort) : std::map<std::string, StepTime>{};
   timing = true;
   auto t0 = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
   timing = false;
   const double cpu1 = serversCpu();
+  const auto steps1 = options.metricsPort ? ScrapeSteps(options.metricsPort) : std::map<std::string, StepTime>{};
   double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
   done = true;
   for (auto& t : workers) t.join();
@@ -274,6 +306,16 @@ int main(int argc, char** argv) {
   if (cpu0 >= 0 && cpu1 >= 0 && !all.empty()) {
     std::printf("server CPU: %.1f us per request (%.2f cores busy)\n", (cpu1 - cpu0) * 1e6 / all.size(),
                 (cpu1 - cpu0) / elapsed);
+  }
+  if (!steps1.empty()) {
+    std::printf("store steps in the timed part (longest / mean, ms):");
+    for (const auto& [name, after] : steps1) {
+      auto before = steps0.count(name) ? steps0.at(name) : StepTime{};
+      const double n = after.count - before.count;
+      std::printf(" %s %.2f / %.3f (%.0f)", name.c_str(), after.longest * 1e3,
+                  n > 0 ? (after.sum - before.sum) * 1e3 / n : 0.0, n);
+    }
+    std::printf("\n");
   }
   return bad == 0 && broken == 0 ? 0 : 1;
 }

@@ -111,13 +111,18 @@ if [[ "$store" == sqlite ]]; then
   for sync in ${SYNCS:-full normal}; do
     mkdir -p "$work/data-$sync"
     exec 3< <(taskset -c "$server_cores" "$server_bin" --listen 127.0.0.1:0 --data "$work/data-$sync" --sync "$sync" \
-                --config "$work/rules.json" ${SERVER_THREADS:+--threads "$SERVER_THREADS"} 2>"$work/server-$sync.log")
+                --config "$work/rules.json" ${SERVER_THREADS:+--threads "$SERVER_THREADS"} \
+                --metrics-listen 127.0.0.1:0 2>"$work/server-$sync.log")
     read -r _ address <&3
+    read -r _ metrics_address <&3
+    metrics_port="${metrics_address##*:}"
+    metrics_port="${metrics_port%%/*}"
     server_pid=$(pgrep -n -f "$server_bin --listen 127.0.0.1:0 --data $work/data-$sync" || true)
     server_port="${address##*:}"
     server_port="${server_port%/}"
     echo "synchronous=${sync^^}:"
-    taskset -c "$load_cores" "$load_bin" --port "$server_port" --connections "$connections" --seconds "$seconds" --players 4000 --server-pid "$server_pid" ${RATE:+--rate "$RATE"}
+    taskset -c "$load_cores" "$load_bin" --port "$server_port" --connections "$connections" --seconds "$seconds" --players 4000 --server-pid "$server_pid" ${RATE:+--rate "$RATE"} \
+      --metrics-port "$metrics_port"
     kill -TERM "$server_pid" 2>/dev/null || true
     while kill -0 "$server_pid" 2>/dev/null; do sleep 0.1; done
     server_pid=""

@@ -2,7 +2,6 @@
 
 #include "client/activities/activity_nodes.h"
 #include "client/activities/blind_box_api.h"
-#include "client/activities/rich_text_escape.h"
 #include "client/net/image_downloader.h"
 #include "client/ui/ui_manager.h"
 #include "client/util/format_utils.h"
@@ -11,6 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rich_text.h"
 #include "engine/ui/text.h"
 
 namespace BlinkBox {
@@ -27,7 +27,7 @@ void SetText(engine::GameObject* row, std::string_view path, const std::string& 
 }  // namespace
 
 std::string BlindBoxRewardPanel::RowDesc(const BlindBoxRecent& entry) {
-  return "<color=#FF5E93>" + activities::EscapeRichText(entry.name) + "</color>" +
+  return "<color=#FF5E93>" + engine::RichText::Escape(entry.name) + "</color>" +
          FormatUtils::Format("鸿福天降,瓜分1%红包池，共计{0:###,###}红包币", entry.chips);
 }
 

@@ -35,7 +35,10 @@ void Explorer::Visit() {
   SignIn();
   Spin();
   ClaimStreak();
+  VisitCollections();
   Withdraw();
+  Invite();
+  VisitRank();
   ExploreActivities(step_, [this](const std::string& path) { Count(path); });
   if (UIManager* now = UIManager::Instance()) now->Clear();
 }

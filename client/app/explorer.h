@@ -1,8 +1,10 @@
 // Explorer: the headless run's visit to the reward features between levels. Through the same
 // panels a player uses it signs in when today's sign-in is open, spins the wheel while spins
 // are left, claims a streak milestone it has reached, and withdraws the first cash tier whose
-// checks pass. It tallies, per server path, the answers that came back with a record (the
-// facade hands a record only for code 0).
+// checks pass; it exchanges the collections it can afford, withdraws their rebate, looks at
+// the cash goal, and opens the invite ranking with yesterday's page and its reward table. It
+// tallies, per server path, the answers that came back with a record (the facade hands a
+// record only for code 0).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,8 @@ class Explorer {
 
   // Server path -> answers with a record, over every visit.
   const std::map<std::string, int32_t>& answered() const { return answered_; }
+  // The player's invitation address as the share page showed it; empty before a visit.
+  const std::string& inviteUrl() const { return inviteUrl_; }
 
  private:
   void Refresh();
@@ -29,8 +33,14 @@ class Explorer {
   void Spin();
   void ClaimStreak();
   void Withdraw();
+  void VisitRank();  // explore_rank.cpp
+  // The collections and the cash goal (explore_collections.cpp).
+  void VisitCollections();
+  // The invitation pages (explore_invite.cpp).
+  void Invite();
   void Count(const std::string& path) { ++answered_[path]; }
 
   Stepper step_;
   std::map<std::string, int32_t> answered_;
+  std::string inviteUrl_;
 };

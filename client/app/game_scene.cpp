@@ -2,6 +2,8 @@
 #include "client/app/game_scene.h"
 
 #include "client/activities/activity_layouts.h"
+#include "client/activities/invite_layouts.h"
+#include "client/activities/rank_chat_layouts.h"
 #include "client/config/config_manager.h"
 #include "client/config/sprite_manager.h"
 #include "client/player/player.h"
@@ -14,17 +16,11 @@
 #include "client/game/model_factory.h"
 #include "client/game/tap_to_play.h"
 #include "client/rewards/cash_pro.h"
-#include "client/rewards/cash_record.h"
-#include "client/rewards/final_target.h"
-#include "client/rewards/lucky_bag.h"
-#include "client/rewards/piggy.h"
-#include "client/rewards/piggy_reward.h"
+#include "client/rewards/collections_setting_layouts.h"
 #include "client/rewards/reward_layouts.h"
-#include "client/rewards/rule_panel.h"
 #include "client/rewards/sign_in_panel.h"
-#include "client/rewards/sign_panel.h"
+#include "client/rewards/slots_layouts.h"
 #include "client/rewards/wheel.h"
-#include "client/rewards/wx_cash_panel.h"
 #include "client/ui/client_layouts.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -164,8 +160,9 @@ void BuildAdPanels(engine::GameObject* canvas, UIManager* ui) {
   ui->SetPanel("lobbyLifeAd", quick);
 }
 
-// The level-end and red packet panels, the wheel, the daily sign-in, the ways to earn and the
-// withdrawal history, from their layouts.
+// The level-end and red packet panels, the wheel, both sign-ins and the sign-in box, the
+// withdrawal with its history and its ways to earn, the final target, the piggy bank with its
+// lottery and the offline red packet, the collections and the settings, from their layouts.
 void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
   const std::pair<const char*, const char*> panels[] = {
       {"CompletedPanel", "completedPanel"},
@@ -177,6 +174,16 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
       {"SignInPanel", "signPanel"},
       {"CashPro", "cashPro"},
       {"CashRecord", "cashRecordPanel"},
+      {"WXCashPanel", "wxCashPanel"},
+      {"SignPanel", "customSignPanel"},
+      {"FinalTarget", "finalTarget"},
+      {"PiggyReward", "piggyReward"},
+      {"Piggy", "piggy"},
+      {"LuckyBag", "luckyBag"},
+      {"SignInBoxPanel", "signInBox"},
+      {"RedeemPanel", "redeemPanel"},
+      {"CollectionsPanel", "collectionPanel"},
+      {"SettingPanel", "settingPanel"},
   };
   for (const auto& [layout, field] : panels) {
     engine::GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
@@ -187,131 +194,6 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
     }
     ui->SetPanel(field, panel);
   }
-
-  // The withdrawal panel and the streak check-in, still built in code.
-  ui->SetPanel("wxCashPanel", WXCashPanel::Build(canvas));
-  ui->SetPanel("customSignPanel", SignPanel::Build(canvas));
-}
-
-// A label of fixed size centred at `pos` in its parent.
-engine::Text* TextAt(const char* name, engine::GameObject* parent, const char* words, int size, glm::vec2 pos) {
-  engine::GameObject* go = Label(name, parent, words, size);
-  auto* rect = go->GetComponent<engine::RectTransform>();
-  rect->SetAnchors(glm::vec2(0.5f), glm::vec2(0.5f));
-  rect->SetSizeDelta(glm::vec2(760, size + 24));
-  rect->SetAnchoredPosition(pos);
-  return go->GetComponent<engine::Text>();
-}
-
-// The goal's bar: a grey track with the fill growing from its left end.
-void BuildTargetPanels(engine::GameObject* canvas, UIManager* ui) {
-  engine::RectTransform* content = nullptr;
-  engine::GameObject* go = PanelObject("FinalTarget", canvas, &content);
-  auto* target = go->AddComponent<FinalTarget>();
-  target->aniRect = content;
-  TextAt("Title", content->gameObject(), "提现目标", 56, {0, 300});
-  engine::GameObject* track = UIObject("Bar", content->gameObject());
-  auto* trackRect = track->GetComponent<engine::RectTransform>();
-  trackRect->SetAnchoredPosition(glm::vec2(0, 120));
-  trackRect->SetSizeDelta(glm::vec2(FinalTarget::kBarWidth + FinalTarget::kBarStart, FinalTarget::kBarHeight));
-  track->AddComponent<engine::Image>()->SetColor(glm::vec4(0.85f, 0.85f, 0.85f, 1));
-  engine::GameObject* fill = UIObject("Pro", track);
-  auto* fillRect = fill->GetComponent<engine::RectTransform>();
-  fillRect->SetAnchors(glm::vec2(0, 0.5f), glm::vec2(0, 0.5f));
-  fillRect->SetPivot(glm::vec2(0, 0.5f));
-  fillRect->SetSizeDelta(FinalTarget::FillSize(0));
-  fill->AddComponent<engine::Image>()->SetColor(glm::vec4(1.0f, 0.3f, 0.35f, 1));
-  target->pro = fillRect;
-  target->proText = TextAt("ProText", content->gameObject(), "", 40, {0, 40});
-  target->cashButton = ButtonObject("Cash", content->gameObject(), {0, -100}, {420, 120}, "button_gold", "去提现");
-  target->goButton = ButtonObject("Go", content->gameObject(), {0, -240}, {420, 120}, "button_red", "继续切");
-  target->ruleButton = ButtonObject("Rule", content->gameObject(), {330, 300}, {100, 60}, "button_red", "规则");
-  target->closeButton = ButtonObject("Close", content->gameObject(), {360, 330}, {80, 80}, "back_arrow", nullptr);
-
-  engine::RectTransform* sheet = nullptr;
-  engine::GameObject* ruleGo = PanelObject("FinalTargetRule", canvas, &sheet);
-  auto* rule = ruleGo->AddComponent<RulePanel>();
-  rule->aniRect = sheet;
-  TextAt("Text", sheet->gameObject(), "现金余额达到目标后，可连续30天每天提现", 36, {0, 100});
-  target->ruleCloseButton = ButtonObject("Close", sheet->gameObject(), {0, -240}, {360, 110}, "button_red", "知道了");
-  target->rule = rule;
-  ui->SetPanel("finalTarget", target);
-}
-
-// The voucher box: its contents, their worth in yuan and the daily claim.
-void BuildPiggyPanel(engine::GameObject* canvas, UIManager* ui) {
-  engine::RectTransform* content = nullptr;
-  engine::GameObject* go = PanelObject("Piggy", canvas, &content);
-  auto* piggy = go->AddComponent<Piggy>();
-  piggy->aniRect = content;
-  piggy->parent = content;
-  TextAt("Title", content->gameObject(), "存钱罐", 56, {0, 300});
-  piggy->balance = TextAt("Balance", content->gameObject(), "", 72, {0, 140});
-  piggy->about = TextAt("About", content->gameObject(), "", 40, {0, 40});
-  piggy->btnClaim = ButtonObject("Claim", content->gameObject(), {0, -180}, {420, 120}, "button_red", "立即领取");
-  piggy->btnClaimText = piggy->btnClaim->transform()->GetChild(0)->gameObject()->GetComponent<engine::Text>();
-  engine::GameObject* line = UIObject("Line", piggy->btnClaim->gameObject());
-  line->GetComponent<engine::RectTransform>()->SetAnchoredPosition(glm::vec2(0, -40));
-  line->GetComponent<engine::RectTransform>()->SetSizeDelta(glm::vec2(200, 4));
-  line->AddComponent<engine::Image>()->SetColor(glm::vec4(1));
-  piggy->btnClaimLine = line;
-  piggy->closeButton = ButtonObject("Close", content->gameObject(), {360, 330}, {80, 80}, "back_arrow", nullptr);
-  ui->SetPanel("piggy", piggy);
-}
-
-// The returning player's red packet, plain or doubled by a video.
-void BuildLuckyBagPanel(engine::GameObject* canvas, UIManager* ui) {
-  engine::RectTransform* content = nullptr;
-  engine::GameObject* go = PanelObject("LuckyBag", canvas, &content);
-  auto* bag = go->AddComponent<LuckyBag>();
-  bag->aniRect = content;
-  TextAt("Title", content->gameObject(), "离线红包", 56, {0, 260});
-  TextAt("Desc", content->gameObject(), "欢迎回来，送你一个红包", 40, {0, 120});
-  bag->doubleButton = ButtonObject("Double", content->gameObject(), {0, -100}, {480, 130}, "button_gold", "看视频翻倍领取");
-  bag->claimButton = ButtonObject("Claim", content->gameObject(), {0, -260}, {360, 100}, "button_red", "直接领取");
-  ui->SetPanel("luckyBag", bag);
-}
-
-// The lottery: a three-by-three grid of prize cells under the pig.
-void BuildLotteryPanel(engine::GameObject* canvas, UIManager* ui) {
-  engine::RectTransform* content = nullptr;
-  engine::GameObject* go = PanelObject("PiggyReward", canvas, &content);
-  content->SetSizeDelta(glm::vec2(900, 1300));
-  auto* lottery = go->AddComponent<PiggyReward>();
-  lottery->aniRect = content;
-  engine::GameObject* pig = UIObject("Pig", content->gameObject());
-  pig->GetComponent<engine::RectTransform>()->SetAnchoredPosition(glm::vec2(0, 520));
-  lottery->pig = pig->transform();
-  lottery->balance = TextAt("Balance", content->gameObject(), "", 48, {0, 420});
-  lottery->surplus = TextAt("Surplus", content->gameObject(), "", 40, {0, -420});
-  lottery->sprites.assign(5, "red_packet");
-  for (int i = 0; i < PiggyReward::kCells; ++i) {
-    engine::GameObject* cell = UIObject("Item", content->gameObject());
-    auto* rect = cell->GetComponent<engine::RectTransform>();
-    rect->SetSizeDelta(glm::vec2(250, 220));
-    rect->SetAnchoredPosition(glm::vec2(static_cast<float>(i % 3 - 1) * 270.0f, 160.0f - static_cast<float>(i / 3) * 240.0f));
-    auto* face = cell->AddComponent<engine::Image>();
-    engine::GameObject* ic = UIObject("ic", cell);
-    ic->AddComponent<engine::Image>()->SetRaycastTarget(false);
-    TextAt("Text", cell, "", 34, {0, -62})->GetComponent<engine::RectTransform>()->SetSizeDelta(glm::vec2(240, 50));
-    engine::GameObject* count = UIObject("Count", cell);
-    count->GetComponent<engine::RectTransform>()->SetAnchoredPosition(glm::vec2(95, 80));
-    Label("Text", count, "", 30);
-    count->SetActive(false);
-    engine::GameObject* mask = UIObject("Mask", cell);
-    auto* maskRect = mask->GetComponent<engine::RectTransform>();
-    maskRect->SetAnchors(glm::vec2(0), glm::vec2(1));
-    maskRect->SetSizeDelta(glm::vec2(0));
-    auto* glow = mask->AddComponent<engine::Image>();
-    glow->SetColor(glm::vec4(1.0f, 0.9f, 0.3f, 0.5f));
-    glow->SetRaycastTarget(false);
-    mask->SetActive(false);
-    lottery->items.emplace_back(face);
-  }
-  lottery->oneButton = ButtonObject("Draw", content->gameObject(), {-200, -540}, {360, 120}, "button_red", "抽1次");
-  lottery->twentyButton = ButtonObject("Draw20", content->gameObject(), {200, -540}, {360, 120}, "button_gold", "抽25次");
-  lottery->closeButton = ButtonObject("Close", content->gameObject(), {410, 610}, {80, 80}, "back_arrow", nullptr);
-  ui->SetPanel("piggyReward", lottery);
 }
 
 // The HUD, from its layout.
@@ -347,11 +229,11 @@ void GameScene::Build() {
   // Laid out for a 1080-wide phone; other widths scale the whole canvas.
   canvas->AddComponent<engine::CanvasScaler>()->referenceResolution = glm::vec2(1080.0f, 1920.0f);
   auto* ui = canvas->AddComponent<UIManager>();
-  auto* hints = canvas->AddComponent<GainHint>();
   engine::GameObject* audio = engine::GameObject::Create("AudioManager");
   audio->AddComponent<AudioManager>()->LoadDefaultClips();
 
   RewardLayouts::RegisterComponents();
+  CollectionsSettingLayouts::RegisterComponents();
   if (!engine::Resources::IsRegistered("Topbar")) ClientLayouts::RegisterAll();
   Topbar* topbar = BuildHud(canvas);
   // The HUD's sprites and the collection icons resolve through the scene's sprite manager.
@@ -360,6 +242,8 @@ void GameScene::Build() {
   handlers.showCollectionGain = [](int32_t type, int32_t amount) {
     if (Topbar* hud = GameController::GetTopbar()) hud->ShowCollectionsGain(type, amount);
   };
+  // The slot machine's prizes count toward the level's totals.
+  handlers.handleReward = [](const RewardConfig& reward) { GameController::AddReward(reward); };
   Player::SetRewardHandlers(std::move(handlers));
   // The reward panels reach the HUD's sign-in dot and its score and bubble entries here.
   SignInPanel::refreshSignIn = [] {
@@ -391,13 +275,20 @@ void GameScene::Build() {
   heart->SetActive(false);
   tap->heartBroken = heart;
 
-  // Panels draw over the HUD and the prompt.
+  // The gain texts have a layer of their own over the whole screen, placed before the panels,
+  // so texts still rising when a panel opens stay beneath it.
+  engine::GameObject* hintLayer = UIObject("GainHints", canvas);
+  auto* hintRect = hintLayer->GetComponent<engine::RectTransform>();
+  hintRect->SetAnchors(glm::vec2(0.0f), glm::vec2(1.0f));
+  hintRect->SetSizeDelta(glm::vec2(0.0f));
+  auto* hints = hintLayer->AddComponent<GainHint>();
+
+  // Panels draw over the HUD, the prompt and the gain texts.
   BuildAdPanels(canvas, ui);
   BuildRewardPanels(canvas, ui);
-  BuildTargetPanels(canvas, ui);
-  BuildLotteryPanel(canvas, ui);
-  BuildPiggyPanel(canvas, ui);
-  BuildLuckyBagPanel(canvas, ui);
+  Com::Invite::InviteLayouts::Build(canvas, ui);
+  RankChatLayouts::Build(canvas, ui);
+  SlotsLayouts::AddPanels(canvas, ui);
   ActivityLayouts::BuildPanels(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");

@@ -1,6 +1,8 @@
 // LunaveoApp: process and engine set-up shared by the headless run, tests and benchmarks.
 #include "client/app/lunaveo_app.h"
 
+#include "client/activities/invite_rank_api.h"
+
 #include "client/app/game_scene.h"
 #include "client/ads/advertising_manager.h"
 #include "client/ads/ui_ad_base.h"
@@ -73,6 +75,7 @@ void LunaveoApp::Initialise(const std::string& dataDir) {
   hooks.udid = []() { return Utils::GetUUID(); };
   hooks.setCrashUserId = [](const std::string& id) { engine::CrashReporter::SetUserId(id); };
   hooks.requestConversionData = []() { engine::AttributionSdk::RequestConversionData(); };
+  hooks.refreshInviteRankConfig = []() { InviteRank::InviteRankApi::UpdateInviteRankConfig(nullptr); };
   LocalPlayer::SetHooks(std::move(hooks));
   ApiService::SetWorthTracker([](double worth) { engine::AttributionSdk::TrackWorth(worth); });
   // Hooks from lower modules into the game, the ad service and the waiting overlay.

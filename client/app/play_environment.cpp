@@ -21,7 +21,9 @@ std::unique_ptr<PlayEnvironment> PlayEnvironment::Prepare(const PlayOptions& opt
     settings.reportServerBaseUrl = options.reportServer.empty() ? options.gameServer + "report/" : options.reportServer;
   } else {
     std::string why;
-    env->local_ = options.startServer({(std::filesystem::path(env->dataDir_) / "server").string(), options.seed}, &why);
+    LocalServerRequest request{(std::filesystem::path(env->dataDir_) / "server").string(), options.seed};
+    request.rulesFile = options.rulesFile;
+    env->local_ = options.startServer(request, &why);
     if (!env->local_) {
       *error = "the embedded server did not start: " + why;
       return nullptr;

@@ -20,6 +20,7 @@
 #include "client/net/networking.h"
 #include "client/net/wire/deployment_settings.h"
 #include "client/player/local_player.h"
+#include "client/player/player.h"
 #include "client/startup/splash.h"
 #include "client/ui/toast.h"
 #include "client/ui/ui_base.h"
@@ -31,6 +32,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
 #include "engine/http/http_client.h"
+#include "engine/platform/platform_settings.h"
 #include "engine/platform/sdk_worker.h"
 #include "engine/ui/text.h"
 
@@ -175,6 +177,114 @@ bool GuestLogin(engine::Engine& engine, Pace pace, PlayResult* result) {
   return true;
 }
 
+// One client of the run: an engine on the virtual clock and the bot that plays it.
+struct Client {
+  std::unique_ptr<engine::Engine> engine;
+  HeadlessBot* bot = nullptr;
+};
+
+// Ends the client that runs (its requests and engine, and the player state it left in the
+// process), then starts one on `dataDir` and takes it through the splash into the game: a
+// device of its own, its own store, its own login.
+// `seed` is the client's own seed, used only when the run is seeded.
+bool StartClient(Client& client, const PlayOptions& options, const std::string& dataDir, uint64_t seed, Pace pace,
+                 PlayResult* result) {
+  if (client.engine) {
+    engine::HttpClient::Instance().CancelAll();
+    Networking::CancelAllRequest();
+    client.bot = nullptr;
+    client.engine.reset();
+    // A fresh engine starts its clock at 0: the run's clock goes on from where it stood.
+    if (pace == Pace::Lockstep) {
+      TheRunClock().skipped = TheRunClock().skipped.load() + TheRunClock().elapsed.load();
+      TheRunClock().elapsed = 0.0;
+    }
+    LocalPlayer::Clear();
+    Player::Release();
+    ApiManager::Reset();
+  }
+  wire::DeploymentSettings settings = wire::DeploymentSettings::Current();
+  settings.dataDir = dataDir;
+  wire::DeploymentSettings::SetCurrent(settings);
+  client.engine = std::make_unique<engine::Engine>(engine::ClockKind::Virtual);
+  if (options.seed) engine::Random::Seed(seed);
+  LunaveoApp::Initialise(dataDir);
+
+  engine::GameObject* botObject = engine::GameObject::Create("HeadlessBot");
+  engine::DontDestroyOnLoad(botObject);
+  client.bot = botObject->AddComponent<HeadlessBot>();
+  client.bot->seed = options.seed ? seed : std::random_device{}();
+
+  if (options.guest && !GuestLogin(*client.engine, pace, result)) return false;
+  client.bot->BeginStartup();
+  engine::SceneManager::LoadScene(SplashScene::kName);
+  const bool started = StepUntil(
+      *client.engine, pace, [&]() { return GameController::Instance() != nullptr; }, options.maxStartupSeconds,
+      &result->frames);
+  if (!started) result->error = "start-up did not reach the game scene (" + DescribeSplash(*client.bot) + ")";
+  return started;
+}
+
+// The bot's second player: a phone that opens the first player's invitation address in its
+// browser, then installs the game, logs in from the same network address and plays, so the
+// server binds it to the first player. The first player's client then starts again on its own
+// folder and logs in with the authorization it stored.
+bool RunInvitee(Client& client, Explorer& explorer, const PlayOptions& options, const std::string& inviterDir,
+                Pace pace, PlayResult* result) {
+  const std::string url = explorer.inviteUrl();
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+    result->error = "the invitation pages showed no invitation address";
+    return false;
+  }
+  // What the first player's client counted so far goes with the run's totals.
+  result->paidCuts += LocalPlayer::MoneyAdded();
+  result->paidVideos += client.bot->videoChips();
+  result->lifeVideos += client.bot->lifeVideos();
+  result->autoCutSwitches += client.bot->autoCutSwitches();
+  result->levelClearPackets += client.bot->levelClearPackets();
+
+  bool landed = false;
+  engine::HttpRequest visit;
+  visit.url = url;
+  visit.timeoutSeconds = 10;
+  engine::HttpClient::Instance().Send(visit, [&](engine::HttpResponse response) {
+    landed = true;
+    result->inviteLanding = response.status;
+  });
+  if (!StepUntil(*client.engine, pace, [&] { return landed; }, 30.0, &result->frames) || result->inviteLanding != 200) {
+    result->error = "the invitation page did not open (HTTP " + std::to_string(result->inviteLanding) + ")";
+    return false;
+  }
+
+  // The invitee's phone: its own folder and its own WeChat account.
+  const std::string inviteeDir = (std::filesystem::path(inviterDir) / "invitee").string();
+  std::filesystem::create_directories(inviteeDir);
+  const engine::PlatformSettings inviterPlatform = engine::PlatformSettings::Current();
+  engine::PlatformSettings platform = inviterPlatform;
+  platform.wechatAccount = "invitee_" + std::to_string(options.seed ? *options.seed : std::random_device{}());
+  engine::PlatformSettings::SetCurrent(platform);
+  const uint64_t seed = options.seed.value_or(0);
+  bool ok = StartClient(client, options, inviteeDir, seed + 1, pace, result);
+  for (int32_t level = 0; ok && level < options.inviteeLevels; ++level) {
+    client.bot->BeginLevel();
+    HeadlessBot* bot = client.bot;
+    if (!StepUntil(*client.engine, pace, [bot] { return bot->levelDone(); }, options.maxLevelSeconds, &result->frames)) {
+      result->error = "the invitee's level " + std::to_string(level + 1) + " did not finish (" + DescribeStall() + ")";
+      ok = false;
+      break;
+    }
+    ++result->inviteeLevels;
+    if (level + 1 < options.inviteeLevels) {
+      bot->NextLevel();
+      StepUntil(*client.engine, pace, [bot] { return GameController::Instance() != nullptr && !bot->leaving(); }, 30.0,
+                &result->frames);
+    }
+  }
+  engine::PlatformSettings::SetCurrent(inviterPlatform);
+  if (!ok) return false;
+  return StartClient(client, options, inviterDir, seed + 2, pace, result);
+}
+
 PlayResult Finish(PlayResult& result, std::unique_ptr<LocalServer>& local, bool ownsDataDir, const std::string& dataDir,
                   std::chrono::steady_clock::time_point wallStart, bool repeatable) {
   engine::HttpClient::Instance().CancelAll();
@@ -221,8 +331,8 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   } else {
     std::string error;
     LocalServerRequest request{(std::filesystem::path(dataDir) / "server").string(), options.seed, options.lives, {}};
-    if (repeatable) request.clock = [] { return TheRunClock().UnixSeconds(); };
     request.rulesFile = options.rulesFile;
+    if (repeatable) request.clock = [] { return TheRunClock().UnixSeconds(); };
     local = options.startServer(request, &error);
     if (!local) {
       result.error = "the embedded server did not start: " + error;
@@ -240,35 +350,33 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   if (!options.adScript.empty()) settings.adScript = options.adScript;
   wire::DeploymentSettings::SetCurrent(settings);
 
-  engine::Engine engine(engine::ClockKind::Virtual);
-  if (options.seed) engine::Random::Seed(*options.seed);
   const Pace pace = repeatable ? Pace::Lockstep : Pace::Free;
-  LunaveoApp::Initialise(dataDir);
-
-  engine::GameObject* botObject = engine::GameObject::Create("HeadlessBot");
-  engine::DontDestroyOnLoad(botObject);
-  auto* bot = botObject->AddComponent<HeadlessBot>();
-  bot->seed = options.seed.value_or(std::random_device{}());
+  Client client;
+  Explorer explorer([&](const std::function<bool()>& done, double seconds) {
+    return StepUntil(*client.engine, pace, done, seconds, &result.frames);
+  });
+  if (!StartClient(client, options, dataDir, options.seed.value_or(0), pace, &result)) {
+    return Finish(result, local, ownsDataDir, dataDir, wallStart, repeatable);
+  }
+  HeadlessBot* bot = client.bot;
   engine::Ref<HeadlessBot> botRef(bot);
 
-  if (options.guest && !GuestLogin(engine, pace, &result)) return Finish(result, local, ownsDataDir, dataDir, wallStart, repeatable);
-  bot->BeginStartup();
-  engine::SceneManager::LoadScene(SplashScene::kName);
-  const bool started = StepUntil(
-      engine, pace, [&]() { return GameController::Instance() != nullptr; }, options.maxStartupSeconds, &result.frames);
-  if (!started) result.error = "start-up did not reach the game scene (" + DescribeSplash(*bot) + ")";
-
-  Explorer explorer([&](const std::function<bool()>& done, double seconds) {
-    return StepUntil(engine, pace, done, seconds, &result.frames);
-  });
   int32_t played = 0;
   while (result.error.empty() && played < options.levels) {
     if (options.explore) explorer.Visit();
+    // The invitee comes once the inviter's address is known, and plays before the inviter's
+    // levels, so the inviter's later visits find it counted.
+    if (played == 0 && options.players >= 2) {
+      if (!RunInvitee(client, explorer, options, dataDir, pace, &result)) break;
+      bot = client.bot;
+      botRef = engine::Ref<HeadlessBot>(bot);
+      if (options.explore) explorer.Visit();
+    }
     const double levelStart = engine::Time::timeAsDouble();
     const int32_t level = LocalPlayer::GetLevel();
     bot->BeginLevel();
     const bool finished = StepUntil(
-        engine, pace, [&]() { return !botRef || botRef->levelDone(); }, options.maxLevelSeconds, &result.frames);
+        *client.engine, pace, [&]() { return !botRef || botRef->levelDone(); }, options.maxLevelSeconds, &result.frames);
     if (!finished || !botRef) {
       result.error = "level " + std::to_string(level) + " did not finish within " +
                      std::to_string(static_cast<int>(options.maxLevelSeconds)) + " s of play (" +
@@ -287,13 +395,13 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     // The level-complete panel's OK: the next level is a fresh load of the game scene.
     if (played < options.levels) {
       bot->NextLevel();
-      StepUntil(engine, pace, [&]() { return GameController::Instance() != nullptr && !bot->leaving(); }, 30.0,
+      StepUntil(*client.engine, pace, [&]() { return GameController::Instance() != nullptr && !bot->leaving(); }, 30.0,
                 &result.frames);
     }
   }
 
-  result.paidCuts = LocalPlayer::MoneyAdded();
-  result.paidVideos = bot->videoChips();
+  result.paidCuts += LocalPlayer::MoneyAdded();
+  result.paidVideos += bot->videoChips();
   result.mirrorBalance = LocalPlayer::GetChips();
   result.mirrorLevel = LocalPlayer::GetLevel();
 
@@ -316,20 +424,34 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
       result.serverBalance = login->balance ? login->balance->chips : -1;
       result.serverLevel = login->game ? login->game->level : -1;
     });
-    if (!StepUntil(engine, pace, [&]() { return answered; }, 60.0, &result.frames) || result.serverBalance < 0) {
+    if (!StepUntil(*client.engine, pace, [&]() { return answered; }, 60.0, &result.frames) || result.serverBalance < 0) {
       result.error = "the game server did not answer the closing login";
     } else if (result.serverBalance != result.mirrorBalance || result.serverLevel != result.mirrorLevel) {
       result.error = "the game server and the client's mirror disagree";
     }
   }
 
+  if (result.error.empty() && options.players >= 2) {
+    // The first player's invitations as the server counts them.
+    bool answered = false;
+    ApiManager::InviteInfo([&](std::shared_ptr<InviteInfoBean> info) {
+      answered = true;
+      if (!info || !info->custom_invite) return;
+      result.invites = info->custom_invite->invites ? static_cast<int32_t>(info->custom_invite->invites->size()) : 0;
+      result.inviteSuccess = info->custom_invite->invite_success;
+    });
+    if (!StepUntil(*client.engine, pace, [&]() { return answered; }, 60.0, &result.frames) || result.invites < 0) {
+      result.error = "the game server did not answer the closing invitation record";
+    }
+  }
+
   result.explored = explorer.answered();
-  result.lifeVideos = bot->lifeVideos();
-  result.autoCutSwitches = bot->autoCutSwitches();
-  result.levelClearPackets = bot->levelClearPackets();
+  result.lifeVideos += bot->lifeVideos();
+  result.autoCutSwitches += bot->autoCutSwitches();
+  result.levelClearPackets += bot->levelClearPackets();
   if (local) {
     // Reports are fire-and-forget: let the last ones land before counting what was stored.
-    StepUntil(engine, pace, []() { return engine::HttpClient::Instance().Pending() == 0; }, 30.0, &result.frames);
+    StepUntil(*client.engine, pace, []() { return engine::HttpClient::Instance().Pending() == 0; }, 30.0, &result.frames);
     result.adShowReports = local->CountReports("ad_show");
     result.adWorthReports = local->CountReports("ad_worth");
   }

@@ -35,7 +35,7 @@ struct LocalServerRequest {
   // Unix seconds on the run's clock (a seeded run's follows the game's virtual time, for client
   // and server alike); empty: the system clock. Callable from any thread.
   std::function<int64_t()> clock{};
-  std::string rulesFile{};  // the server's rules file; empty: its development rules
+  std::string rulesFile{};  // the server's rules; empty: the development rules
 };
 
 // Starts a local server, or answers null with the reason in *error.
@@ -49,7 +49,6 @@ struct PlayOptions {
   std::string reportServer;  // empty: the started server's, or derived from gameServer
   LocalServerStarter startServer;  // used only when gameServer is empty
   std::string dataDir;       // empty: LUNAVEO_DATA or a fresh temporary folder
-  std::string rulesFile;     // rules of a server the run starts; empty: its development rules
   // Log in as a guest instead of through WeChat on the splash.
   bool guest = false;
   // Virtual seconds a level may take before the run gives up on it as stuck.
@@ -64,6 +63,13 @@ struct PlayOptions {
   // Before each level, also sign in, spin the wheel, claim a reached streak milestone and
   // withdraw the first cash tier that qualifies.
   bool explore = false;
+  // 2: a second player arrives through the first one's invitation address before the first
+  // one's levels (the landing page opened from the same network address, then a new device's
+  // login) and plays `inviteeLevels` levels.
+  int32_t players = 1;
+  int32_t inviteeLevels = 3;
+  // The rules file of a server the run starts; empty: the development rules.
+  std::string rulesFile;
 };
 
 struct LevelResult {
@@ -96,6 +102,12 @@ struct PlayResult {
   int64_t adWorthReports = -1;
   // With explore: server path -> answers that came back with a record.
   std::map<std::string, int32_t> explored;
+  // With two players: the landing page's HTTP status, the levels the invitee played, and the
+  // first player's invitees and counted invitees at the end (-1 when not asked).
+  long inviteLanding = 0;
+  int32_t inviteeLevels = 0;
+  int32_t invites = -1;
+  int32_t inviteSuccess = -1;
 };
 
 class PlaySession {

@@ -10,6 +10,8 @@
 // stall the chain. The HUD lives one level; the static state below lives for the app's run.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +55,9 @@ class Topbar : public engine::Behaviour<Topbar, UIAdBase> {
   static inline float bubbleTime = kBubbleDelay;
   static inline int32_t bubbleType = 8;
   static inline int64_t smallTimestamp = 0;
+  // The invitation prompt of the login pop-ups: the invitation pages ask the server for the
+  // record first and open it with the answer. Unset, the prompt opens at once.
+  static inline std::function<void()> tryShowInviteTips;
 
   // Scene data.
   engine::Ref<engine::GameObject> hit;

@@ -17,22 +17,10 @@ void ClearThen(const std::function<void(UIManager*)>& next) {
 
 }  // namespace
 
-// The buttons are the panel's children by these names, whether built here or from a layout.
+// The buttons are the panel's children by these names in its layout.
 constexpr std::pair<const char*, void (CashPro::*)()> kButtons[] = {
     {"Auto", &CashPro::OnOpenAuto}, {"Score", &CashPro::ClaimScore}, {"Redeem", &CashPro::Redeem},
     {"Bubble", &CashPro::Bubble},   {"Close", &CashPro::Close}};
-
-CashPro* CashPro::Build(engine::GameObject* parent) {
-  engine::GameObject* root = panel_nodes::PanelRoot("CashPro", parent);
-  auto* p = root->AddComponent<CashPro>();
-  for (const auto& button : kButtons) {
-    engine::GameObject* b = panel_nodes::Node(button.first, root, {400, 120});
-    b->AddComponent<engine::Image>();
-    b->AddComponent<engine::Button>();
-  }
-  p->Awake();
-  return p;
-}
 
 void CashPro::Awake() {
   if (wired_) return;

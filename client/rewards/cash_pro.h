@@ -18,8 +18,6 @@ class CashPro : public engine::Behaviour<CashPro, UIBase> {
   static inline std::function<void()> onScoreClicked;
   static inline std::function<void()> onBubbleClick;
 
-  static CashPro* Build(engine::GameObject* parent);
-
   void Awake() override;
   void OnShow(const std::any& data) override;
   void OnHideAnimatorFinished() override;

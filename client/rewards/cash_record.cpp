@@ -13,21 +13,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
-using panel_nodes::Node;
 using panel_nodes::SetChildText;
-
-CashRecord* CashRecord::Build(engine::GameObject* parent) {
-  engine::GameObject* root = panel_nodes::PanelRoot("CashRecord", parent);
-  auto* p = root->AddComponent<CashRecord>();
-  engine::GameObject* box = Node("Content", root, {1000, 1400});
-  engine::GameObject* list = Node("List", box, {1000, 0});
-  p->content = engine::Ref<engine::RectTransform>(list->GetComponent<engine::RectTransform>());
-  engine::GameObject* row = Node("Row", root, {1000, kRowHeight});
-  row->SetActive(false);
-  for (const char* name : {"Date", "Count", "Status"}) Node(name, row, {300, 60})->AddComponent<engine::Text>();
-  p->item = engine::Ref<engine::GameObject>(row);
-  return p;
-}
 
 std::string CashRecord::StatusText(int32_t status) {
   if (status == 3) return "已到账";
@@ -35,7 +21,7 @@ std::string CashRecord::StatusText(int32_t status) {
   return "提现中";
 }
 
-// A layout's close button, by name; the panel built in code has none.
+// The layout's close button, found by name.
 void CashRecord::Awake() {
   if (wired_) return;
   wired_ = true;

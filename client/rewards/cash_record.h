@@ -25,7 +25,6 @@ class CashRecord : public engine::Behaviour<CashRecord, UIAdBase> {
   engine::Ref<engine::GameObject> item;
   engine::Ref<engine::RectTransform> content;
 
-  static CashRecord* Build(engine::GameObject* parent);
   // The status words of one withdrawal: paid, failed, and anything still under way.
   static std::string StatusText(int32_t status);
 

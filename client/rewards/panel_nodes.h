@@ -1,38 +1,15 @@
-// Small helpers the cash-out, sign-in and wheel panels use to build their object trees and to
-// reach the named children their rows and slots are drawn through.
+// Small helpers the reward panels use to reach the named children of their layouts that their
+// rows and slots are drawn through.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include <glm/vec2.hpp>
-
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/ui/image.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
 namespace panel_nodes {
-
-inline engine::GameObject* Node(const std::string& name, engine::GameObject* parent, glm::vec2 size = {0, 0}) {
-  engine::GameObject* go = engine::GameObject::Create(name, parent);
-  go->AddComponent<engine::RectTransform>()->SetSizeDelta(size);
-  return go;
-}
-
-// A panel's root: inactive, stretched over its parent (the canvas), dimming the game behind it.
-inline engine::GameObject* PanelRoot(const std::string& name, engine::GameObject* parent) {
-  engine::GameObject* go = Node(name, parent);
-  go->GetComponent<engine::RectTransform>()->SetAnchors({0, 0}, {1, 1});
-  go->AddComponent<engine::Image>()->SetColor({0, 0, 0, 0.6f});
-  go->SetActive(false);
-  return go;
-}
-
-inline engine::Text* TextNode(const std::string& name, engine::GameObject* parent) {
-  return Node(name, parent, {300, 60})->AddComponent<engine::Text>();
-}
 
 inline engine::GameObject* ChildObject(engine::GameObject* go, std::string_view path) {
   if (go == nullptr) return nullptr;

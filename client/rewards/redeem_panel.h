@@ -5,6 +5,7 @@
 #include "engine/core/object.h"
 
 namespace engine {
+class Button;
 class RectTransform;
 class Text;
 }  // namespace engine
@@ -15,10 +16,17 @@ class RedeemPanel : public engine::Behaviour<RedeemPanel, UIBase> {
   engine::Ref<engine::Text> money;
   int64_t moneyCount = -1;
   int64_t chipsCount = -1;
+  engine::Ref<engine::Button> cashButton;
+  engine::Ref<engine::Button> redeemButton;
+  engine::Ref<engine::Button> closeButton;
 
+  void Awake() override;
   void OnCash();
   void OnRedeem();
   void OnCloseClick();
   engine::RectTransform* GetAniRectTransform() override;
   void OnCloned(const engine::CloneMap& map) override;
+
+ private:
+  bool wired_ = false;
 };

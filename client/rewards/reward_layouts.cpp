@@ -1,7 +1,6 @@
 #include "client/rewards/reward_layouts.h"
 
 #include <string>
-#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +11,7 @@
 #include "client/rewards/completed_panel.h"
 #include "client/rewards/red_packet_panel.h"
 #include "client/rewards/red_packet_reward.h"
+#include "client/rewards/reward_layout_binding.h"
 #include "client/rewards/sign_in_panel.h"
 #include "client/rewards/wheel.h"
 #include "engine/core/game_object.h"
@@ -27,52 +27,10 @@ namespace {
 using engine::GameObject;
 using engine::UILayoutContext;
 using nlohmann::json;
-
-// Points a panel's reference at the object (or its component) named by the path in `key`,
-// once the whole tree exists.
-template <class P, class T>
-void Bind(P* panel, GameObject* go, const json& j, const char* key, UILayoutContext& ctx, engine::Ref<T> P::*field) {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_string()) return;
-  const std::string path = it->get<std::string>();
-  engine::Ref<P> ref(panel);
-  ctx.Defer([ref, go, path, &ctx, field]() {
-    GameObject* target = ctx.Find(go, path);
-    if (!ref || target == nullptr) return;
-    if constexpr (std::is_same_v<T, GameObject>) {
-      (ref.Get()->*field) = engine::Ref<T>(target);
-    } else if constexpr (std::is_same_v<T, engine::Transform>) {
-      (ref.Get()->*field) = engine::Ref<T>(target->transform());
-    } else {
-      (ref.Get()->*field) = engine::Ref<T>(target->template GetComponent<T>());
-    }
-  });
-}
-
-void ReadSprite(const json& j, const char* key, std::string& out) { out = j.value(key, out); }
-
-// Hands each object named by the array of paths in `key` to `put` with its index, once the
-// whole tree exists; a path that names nothing is skipped.
-template <class P, class Put>
-void BindList(P* panel, GameObject* go, const json& j, const char* key, UILayoutContext& ctx, Put put) {
-  auto list = j.find(key);
-  if (list == j.end() || !list->is_array()) return;
-  engine::Ref<P> ref(panel);
-  for (size_t i = 0; i < list->size(); ++i) {
-    if (!(*list)[i].is_string()) continue;
-    const std::string path = (*list)[i].get<std::string>();
-    ctx.Defer([ref, go, path, i, &ctx, put]() {
-      if (GameObject* target = ctx.Find(go, path); ref && target) put(*ref.Get(), i, target);
-    });
-  }
-}
-
-template <class P>
-void ReadPanel(P* p, GameObject* go, const json& j, UILayoutContext& ctx) {
-  p->titleStr = j.value("title", std::string());
-  p->backable = j.value("backable", false);
-  Bind<UIBase, engine::RectTransform>(p, go, j, "aniRect", ctx, &UIBase::aniRect);
-}
+using reward_layout::Bind;
+using reward_layout::BindList;
+using reward_layout::ReadPanel;
+using reward_layout::ReadSprite;
 
 template <class P>
 P* RedPacketRewardFactory(GameObject* go, const json& j, UILayoutContext& ctx) {
@@ -100,6 +58,8 @@ P* RedPacketRewardFactory(GameObject* go, const json& j, UILayoutContext& ctx) {
 void RewardLayouts::RegisterComponents() {
   using engine::UILayout;
   if (UILayout::IsRegistered("CompletedPanel")) return;
+  reward_layout::RegisterCashAndSignComponents();
+  reward_layout::RegisterPiggyAndTargetComponents();
   UILayout::RegisterComponent("CompletedPanel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
     auto* p = go->AddComponent<CompletedPanel>();
     ReadPanel(p, go, j, ctx);

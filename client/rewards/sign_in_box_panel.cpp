@@ -6,9 +6,8 @@
 #include "engine/core/object_ops.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/layout_rebuilder.h"
-
-using panel_nodes::Node;
 
 namespace {
 
@@ -18,22 +17,6 @@ engine::Tween MoveY(engine::Transform* t, float y, float seconds) {
 engine::Tween ScaleTo(engine::Transform* t, glm::vec3 s, float seconds) { return engine::Tweens::Scale(t, s, seconds); }
 
 }  // namespace
-
-SignInBoxPanel* SignInBoxPanel::Build(engine::GameObject* parent) {
-  engine::GameObject* root = panel_nodes::PanelRoot("SignInBoxPanel", parent);
-  auto* p = root->AddComponent<SignInBoxPanel>();
-  p->box = engine::Ref<engine::Image>(Node("Box", root, {400, 400})->AddComponent<engine::Image>());
-  engine::GameObject* tip = Node("Tip", root, {300, 120});
-  Node("Image", tip, {100, 100})->AddComponent<engine::Image>();
-  panel_nodes::TextNode("Text", tip);
-  tip->SetActive(false);
-  p->tip = engine::Ref<engine::GameObject>(tip);
-  engine::GameObject* light = Node("Light", root, {1, 1});
-  light->AddComponent<engine::Image>()->SetSprite(std::string("light"));
-  light->SetActive(false);
-  p->lightEffect = engine::Ref<engine::GameObject>(light);
-  return p;
-}
 
 void SignInBoxPanel::OnCloned(const engine::CloneMap& map) {
   UIBase::OnCloned(map);

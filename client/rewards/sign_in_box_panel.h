@@ -24,8 +24,6 @@ class SignInBoxPanel : public engine::Behaviour<SignInBoxPanel, UIBase> {
   engine::Ref<engine::GameObject> lightEffect;
   SignInBoxReward data;
 
-  static SignInBoxPanel* Build(engine::GameObject* parent);
-
   std::string GetTitle() override { return ""; }
   bool IsBackEnable() override { return true; }
   void OnShow(const std::any& data) override;

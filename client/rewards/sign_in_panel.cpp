@@ -13,37 +13,10 @@
 #include "engine/core/object_ops.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 
 using panel_nodes::Child;
 using panel_nodes::ChildObject;
-using panel_nodes::Node;
-using panel_nodes::TextNode;
-
-SignInPanel* SignInPanel::Build(engine::GameObject* parent, int slots) {
-  engine::GameObject* root = panel_nodes::PanelRoot("SignInPanel", parent);
-  auto* p = root->AddComponent<SignInPanel>();
-  for (int i = 0; i < slots; ++i) {
-    engine::GameObject* slot = Node("Day" + std::to_string(i + 1), root, {200, 260});
-    slot->AddComponent<engine::Image>();
-    TextNode("Text", slot);
-    Node("Icon", slot, {100, 100})->AddComponent<engine::Image>();
-    Node("Claimed", slot, {100, 100})->AddComponent<engine::Image>();
-    TextNode("Desc", slot);
-    p->days.emplace_back(slot);
-  }
-  engine::GameObject* button = Node("Claim", root, {480, 130});
-  button->AddComponent<engine::Image>();
-  engine::Text* words = TextNode("Text", button);
-  words->gameObject()->AddComponent<engine::Outline>();
-  Node("Image", button, {60, 60})->AddComponent<engine::Image>();
-  p->claim = engine::Ref<engine::Button>(button->AddComponent<engine::Button>());
-  engine::GameObject* close = Node("Close", root, {80, 80});
-  close->AddComponent<engine::Image>();
-  p->closeButton = engine::Ref<engine::Button>(close->AddComponent<engine::Button>());
-  p->desc = engine::Ref<engine::Text>(TextNode("Desc", root));
-  p->Awake();
-  return p;
-}
 
 void SignInPanel::OnCloned(const engine::CloneMap& map) {
   UIAdBase::OnCloned(map);

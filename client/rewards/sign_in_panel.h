@@ -36,8 +36,6 @@ class SignInPanel : public engine::Behaviour<SignInPanel, UIAdBase> {
   // The HUD's sign-in dot; the HUD installs it.
   static inline std::function<void()> refreshSignIn;
 
-  static SignInPanel* Build(engine::GameObject* parent, int slots = 7);
-
   void Awake() override;
   void OnShow(const std::any& data) override;
   void OnCloned(const engine::CloneMap& map) override;

@@ -2,16 +2,11 @@
 
 #include "client/net/api_manager.h"
 #include "client/player/local_player.h"
-#include "client/rewards/panel_nodes.h"
 #include "client/startup/loading_server.h"
 #include "client/ui/toast.h"
 #include "client/ui/ui_manager.h"
 #include "engine/core/object_ops.h"
 #include "engine/ui/button.h"
-#include "engine/ui/image.h"
-
-using panel_nodes::Node;
-using panel_nodes::TextNode;
 
 namespace {
 
@@ -27,41 +22,7 @@ void Stored(const std::shared_ptr<SpinSignBalance>& answer,
   if (callback) callback(answer->custom_sign);
 }
 
-engine::Button* ButtonNode(const std::string& name, engine::GameObject* parent, glm::vec2 size) {
-  engine::GameObject* go = Node(name, parent, size);
-  go->AddComponent<engine::Image>();
-  return go->AddComponent<engine::Button>();
-}
-
 }  // namespace
-
-SignPanel* SignPanel::Build(engine::GameObject* parent, int slots) {
-  engine::GameObject* root = panel_nodes::PanelRoot("SignPanel", parent);
-  auto* p = root->AddComponent<SignPanel>();
-  engine::GameObject* view = Node("View", root);
-  auto* b = view->AddComponent<CustomSignView::SignBehavious>();
-  b->days = engine::Ref<engine::Text>(TextNode("Days", view));
-  b->surpuls = engine::Ref<engine::Text>(TextNode("Surplus", view));
-  for (int i = 0; i < slots; ++i) {
-    engine::GameObject* slot = Node("Milestone" + std::to_string(i + 1), view, {300, 400});
-    TextNode("Cash", slot);
-    TextNode("Continue", slot);
-    Node("Opened", slot, {200, 200})->AddComponent<engine::Image>();
-    Node("Running", slot, {200, 60})->AddComponent<engine::Image>();
-    engine::GameObject* close = Node("Close", slot, {200, 200});
-    ButtonNode("Icon", close, {180, 90});
-    engine::GameObject* pro = Node("Pro", close, {240, 60});
-    TextNode("Count", pro);
-    engine::GameObject* bg = Node("Bg", pro, {240, 24});
-    Node("Pro", bg, {0, CustomSignView::SignBehavious::kFillHeight})->AddComponent<engine::Image>();
-    b->rects.emplace_back(slot);
-  }
-  p->behavious = engine::Ref<CustomSignView::SignBehavious>(b);
-  p->closeButton = engine::Ref<engine::Button>(ButtonNode("Close", root, {80, 80}));
-  p->goButton = engine::Ref<engine::Button>(ButtonNode("Go", root, {400, 120}));
-  p->Awake();
-  return p;
-}
 
 void SignPanel::OnCloned(const engine::CloneMap& map) {
   UIAdBase::OnCloned(map);

@@ -22,9 +22,6 @@ class SignPanel : public engine::Behaviour<SignPanel, UIAdBase>, public CustomSi
   engine::Ref<engine::Button> closeButton;
   engine::Ref<engine::Button> goButton;
 
-  // `slots` milestone slots, each with its claim button, progress bar and marks.
-  static SignPanel* Build(engine::GameObject* parent, int slots = 3);
-
   void Awake() override;
   void OnShow(const std::any& data) override;
   void OnCloned(const engine::CloneMap& map) override;

@@ -5,7 +5,6 @@
 
 #include "client/net/api_manager.h"
 #include "client/player/local_player.h"
-#include "client/rewards/panel_nodes.h"
 #include "client/game/red_packet.h"
 #include "client/ui/toast.h"
 #include "client/ui/ui_manager.h"
@@ -15,28 +14,7 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
-
-using panel_nodes::Node;
-using panel_nodes::TextNode;
-
-Wheel* Wheel::Build(engine::GameObject* parent) {
-  engine::GameObject* root = panel_nodes::PanelRoot("Wheel", parent);
-  auto* p = root->AddComponent<Wheel>();
-  engine::GameObject* disc = Node("Disc", root, {900, 900});
-  disc->AddComponent<engine::Image>()->SetSprite(std::string("wheel_disc"));
-  p->wheel = engine::Ref<engine::Transform>(disc->transform());
-  p->surplus = engine::Ref<engine::Text>(TextNode("Surplus", root));
-  auto button = [&](const char* name) {
-    engine::GameObject* b = Node(name, root, {200, 200});
-    b->AddComponent<engine::Image>();
-    return engine::Ref<engine::Button>(b->AddComponent<engine::Button>());
-  };
-  p->spinButton = button("Go");
-  p->closeButton = button("Close");
-  p->signButton = button("CustomSign");
-  p->Awake();
-  return p;
-}
+#include "engine/ui/text.h"
 
 void Wheel::OnCloned(const engine::CloneMap& map) {
   UIAdBase::OnCloned(map);

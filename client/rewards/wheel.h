@@ -48,8 +48,6 @@ class Wheel : public engine::Behaviour<Wheel, UIAdBase> {
   int32_t nextChips = -1;
   bool doubled = false;
 
-  static Wheel* Build(engine::GameObject* parent);
-
   void Awake() override;
   void Update() override;
   void OnShow(const std::any& data) override;

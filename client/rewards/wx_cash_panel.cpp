@@ -28,8 +28,6 @@ using engine::GameObject;
 
 using panel_nodes::Child;
 using panel_nodes::ChildObject;
-using panel_nodes::Node;
-using panel_nodes::TextNode;
 
 double Yuan() { return static_cast<double>(LocalPlayer::GetChips()) / 10000.0; }
 double Need(const CashItem& tier) { return std::max(static_cast<double>(tier.money), 0.01); }
@@ -38,55 +36,6 @@ bool Available(const CashItem& tier) { return tier.surplus > 0 || tier.surplus =
 bool FirstWithdrawal(const CashItem& tier) { return LocalPlayer::GetUserCashTotalMoney() == 0 && tier.id == 401; }
 
 }  // namespace
-
-WXCashPanel* WXCashPanel::Build(GameObject* parent, int buttons) {
-  GameObject* root = panel_nodes::PanelRoot("WXCashPanel", parent);
-  auto* p = root->AddComponent<WXCashPanel>();
-  GameObject* bp = Node("Balance", root, {600, 80});
-  p->balanceParent = engine::Ref<engine::RectTransform>(bp->GetComponent<engine::RectTransform>());
-  p->balance = engine::Ref<engine::Text>(TextNode("Text", bp));
-  p->about = engine::Ref<engine::Text>(TextNode("About", root));
-
-  GameObject* old = Node("OldCash", root);
-  p->oldCash = engine::Ref<GameObject>(old);
-  for (int i = 0; i < buttons; ++i) {
-    GameObject* b = Node("Item" + std::to_string(i), old, {300, 160});
-    b->AddComponent<engine::Image>();
-    TextNode("Text", b);
-    GameObject* tr = Node("Tr", b, {144, 42});
-    tr->AddComponent<engine::Image>();
-    TextNode("Text", tr);
-    p->items.emplace_back(b->AddComponent<engine::Button>());
-  }
-  GameObject* proObj = Node("Pro", old, {600, 54});
-  p->proObj = engine::Ref<GameObject>(proObj);
-  GameObject* fill = Node("Fill", proObj, {0, 54});
-  fill->AddComponent<engine::Image>();
-  p->pro = engine::Ref<engine::RectTransform>(fill->GetComponent<engine::RectTransform>());
-  p->textPro = engine::Ref<engine::Text>(TextNode("Text", proObj));
-  GameObject* cash = Node("Cash", old, {500, 120});
-  cash->AddComponent<engine::Image>();
-  p->cashButton = engine::Ref<engine::Button>(cash->AddComponent<engine::Button>());
-  GameObject* hand = Node("Guide", cash, {100, 100});
-  hand->AddComponent<engine::Image>();
-  hand->SetActive(false);
-  p->guide = engine::Ref<GameObject>(hand);
-
-  GameObject* scroll = Node("ScrollView", root, {1000, 1400});
-  p->scrollView = engine::Ref<GameObject>(scroll);
-  GameObject* content = Node("Content", scroll, {1000, 0});
-  p->scrollContent = engine::Ref<engine::RectTransform>(content->GetComponent<engine::RectTransform>());
-  GameObject* row = Node("Row", root, {1000, 200});
-  row->SetActive(false);
-  TextNode("Title", row);
-  TextNode("Text", Node("Icon", row, {200, 200}));
-  TextNode("Desc", row);
-  Node("Cash", row, {240, 100})->AddComponent<engine::Button>();
-  TextNode("TomDesc", row);
-  p->rowTemplate = engine::Ref<GameObject>(row);
-  p->Awake();
-  return p;
-}
 
 void WXCashPanel::OnCloned(const engine::CloneMap& map) {
   UIAdBase::OnCloned(map);
@@ -105,6 +54,9 @@ void WXCashPanel::OnCloned(const engine::CloneMap& map) {
   map.Remap(balanceParent);
   map.Remap(balance);
   map.Remap(about);
+  map.Remap(recordButton);
+  map.Remap(proButton);
+  map.Remap(closeButton);
   wired_ = false;
 }
 
@@ -112,6 +64,9 @@ void WXCashPanel::Awake() {
   if (wired_) return;
   wired_ = true;
   if (cashButton) cashButton->onClick.AddListener(this, &WXCashPanel::OnCash);
+  if (recordButton) recordButton->onClick.AddListener(this, &WXCashPanel::OnRecord);
+  if (proButton) proButton->onClick.AddListener(this, &WXCashPanel::OnGetPro);
+  if (closeButton) closeButton->onClick.AddListener(this, &WXCashPanel::OnClose);
 }
 
 void WXCashPanel::OnShow(const std::any& data) {
@@ -399,4 +354,10 @@ void WXCashPanel::OnRecord() {
 void WXCashPanel::OnGetPro() {
   if (loading) return;
   if (UIManager* ui = UIManager::Instance()) ui->ShowCashPro();
+}
+
+void WXCashPanel::OnClose() {
+  if (loading) return;
+  HideGuide();
+  UIManager::Back(true);
 }

@@ -67,9 +67,10 @@ class WXCashPanel : public engine::Behaviour<WXCashPanel, UIAdBase> {
   engine::Ref<engine::Text> about;
   bool loading = false;
   bool isCashNew = false;
-
-  // Builds the panel's object tree under `parent` (inactive) with `buttons` fixed tier buttons.
-  static WXCashPanel* Build(engine::GameObject* parent, int buttons = 6);
+  // The history, how-to-earn and close buttons of the layout.
+  engine::Ref<engine::Button> recordButton;
+  engine::Ref<engine::Button> proButton;
+  engine::Ref<engine::Button> closeButton;
 
   std::string GetTitle() override { return kTitle; }
   bool IsBackEnable() override { return true; }
@@ -84,6 +85,7 @@ class WXCashPanel : public engine::Behaviour<WXCashPanel, UIAdBase> {
   void OnCash();
   void OnRecord();
   void OnGetPro();
+  void OnClose();
   void OnCashClicked(std::shared_ptr<CashItem> tier);
 
   void RefreshBalance();

@@ -330,6 +330,29 @@ void UIManager::ShowLifeAd() { Open("lifeAd", true, {}); }
 void UIManager::ShowAutoCut() { Open("autoCutPanel", true, {}); }
 void UIManager::ShowLimit(const std::string& prompt) { Open("limitPanel", true, prompt); }
 
+void UIManager::ShowSlots() { Open("slotsPanel", true, {}); }
+void UIManager::ShowSlotsReward(const std::any& config) { Open("slotsRewardPanel", true, config); }
+void UIManager::HideSlotsReward() { Close("slotsRewardPanel"); }
+void UIManager::ShowSlotsRewardList() { Open("slotsListPanel", true, {}); }
+void UIManager::HideSlotsRewardList() { Close("slotsListPanel"); }
+
 void UIManager::HideSlots() {
+  Close("slotsPanel");
   if (onHideSlots) onHideSlots();
+}
+
+void UIManager::Close(const std::string& field) {
+  UIBase* panel = GetPanel(field);
+  if (panel == nullptr || IndexOf(panel) < 0) return;
+  if (!IsTop(panel)) {
+    OnRemove(panel, false);
+    return;
+  }
+  // As the back operation, but past Block(): the machine's panel refuses the back key and
+  // still closes itself.
+  mPages.pop_back();
+  panel->Hide(true);
+  Prune();
+  if (!mPages.empty()) mPages.back()->Back();
+  RefreshTitle();
 }

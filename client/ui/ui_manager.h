@@ -137,11 +137,14 @@ class UIManager : public engine::Behaviour<UIManager> {
   void ShowLifeAd();
   void ShowAutoCut();
   void ShowLimit(const std::string& prompt);
-  void ShowSlots() {}
-  void ShowSlotsReward(const std::any& config) {}
-  void HideSlotsReward() {}
-  void ShowSlotsRewardList() {}
-  void HideSlotsRewardList() {}
+  // The slot machine ("slotsPanel"), its win ("slotsRewardPanel") and its prize list
+  // ("slotsListPanel"). Only the developer overlay runs the machine. HideSlots closes it and
+  // lets the camera travel again.
+  void ShowSlots();
+  void ShowSlotsReward(const std::any& config);
+  void HideSlotsReward();
+  void ShowSlotsRewardList();
+  void HideSlotsRewardList();
   void HideSlots();
 
   void Awake() override;
@@ -152,6 +155,9 @@ class UIManager : public engine::Behaviour<UIManager> {
 
  private:
   UIBase* Open(const std::string& field, bool ani, const std::any& data);
+  // Closes a panel the slot machine opened: through the back operation when it is on top (so
+  // the panel beneath is uncovered), else by removing it from the stack.
+  void Close(const std::string& field);
   void Prune();
   std::map<std::string, engine::Ref<UIBase>> panels_;
   uint64_t idleGeneration_ = 0;

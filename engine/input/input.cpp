@@ -30,6 +30,7 @@ bool Input::GetKeyDown(KeyCode key) { return S().keyDown(key); }
 bool Input::GetKey(KeyCode key) { return S().keyHeld(key); }
 bool Input::GetKeyUp(KeyCode key) { return S().keyUp(key); }
 bool Input::anyKeyDown() { return S().anyKeyDown(); }
+const std::string& Input::inputString() { return S().inputString(); }
 
 bool Input::IsPointerOverUI(int pointerId) {
   InputSystem& s = S();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -45,6 +46,8 @@ class Input {
   static bool GetKey(KeyCode key);
   static bool GetKeyUp(KeyCode key);
   static bool anyKeyDown();
+  // The text typed this frame (UTF-8), empty when none.
+  static const std::string& inputString();
 
   // Whether the pointer (a finger id, or -1 for the mouse) is over UI that takes it. The
   // UI module installs the query; without one nothing is over UI.

@@ -19,6 +19,9 @@ void InputInjector::TouchEnd(int fingerId, const glm::vec2& screen) { Q(Kind::To
 void InputInjector::TouchCancel(int fingerId) { Q(Kind::TouchCancel, fingerId, glm::vec2(0.0f)); }
 void InputInjector::KeyDown(KeyCode key) { Q(Kind::KeyDown, static_cast<int>(key), glm::vec2(0.0f)); }
 void InputInjector::KeyUp(KeyCode key) { Q(Kind::KeyUp, static_cast<int>(key), glm::vec2(0.0f)); }
+void InputInjector::TypeText(const std::string& utf8) {
+  if (!utf8.empty()) InputSystem::Current().Queue({Kind::Text, 0, glm::vec2(0.0f), utf8});
+}
 void InputInjector::Reset() { InputSystem::Current().Reset(); }
 size_t InputInjector::pendingCount() { return InputSystem::Current().pendingCount(); }
 

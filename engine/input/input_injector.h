@@ -4,6 +4,8 @@
 
 #include <glm/vec2.hpp>
 
+#include <string>
+
 #include "engine/input/input.h"
 
 namespace engine {
@@ -24,6 +26,8 @@ class InputInjector {
 
   static void KeyDown(KeyCode key);
   static void KeyUp(KeyCode key);
+  // Text typed on a keyboard, as the window's text input delivers it.
+  static void TypeText(const std::string& utf8);
 
   // Drops queued events and releases everything held, without Up events.
   static void Reset();

@@ -30,6 +30,7 @@ void InputSystem::Sample() {
   keysDown_.fill(false);
   keysUp_.fill(false);
   scroll_ = glm::vec2(0.0f);
+  inputString_.clear();
   std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (Touch& t : touches_) {
     t.phase = TouchPhase::Stationary;
@@ -120,6 +121,9 @@ void InputSystem::Sample() {
         }
         break;
       }
+      case Event::Kind::Text:
+        inputString_ += e.text;
+        break;
     }
     if (defer) break;
     queue_.pop_front();

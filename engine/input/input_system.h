@@ -4,6 +4,7 @@
 
 #include <array>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -14,10 +15,11 @@ namespace engine {
 class InputSystem final : public Subsystem {
  public:
   struct Event {
-    enum class Kind { MouseDown, MouseUp, MouseMove, Scroll, TouchBegin, TouchMove, TouchEnd, TouchCancel, KeyDown, KeyUp };
+    enum class Kind { MouseDown, MouseUp, MouseMove, Scroll, TouchBegin, TouchMove, TouchEnd, TouchCancel, KeyDown, KeyUp, Text };
     Kind kind;
     int id = 0;  // button, finger or key
     glm::vec2 position{0.0f};
+    std::string text{};  // typed text (UTF-8)
   };
 
   static constexpr int kButtons = 3;
@@ -43,6 +45,7 @@ class InputSystem final : public Subsystem {
   bool keyHeld(KeyCode k) const { return keysHeld_[Key(k)]; }
   bool keyUp(KeyCode k) const { return keysUp_[Key(k)]; }
   bool anyKeyDown() const;
+  const std::string& inputString() const { return inputString_; }
 
   Input::OverUIQuery overUI;
   bool simulateMouse = true;
@@ -59,6 +62,7 @@ class InputSystem final : public Subsystem {
   std::array<bool, kKeys> keysDown_{}, keysHeld_{}, keysUp_{};
   glm::vec2 mouse_{0.0f};
   glm::vec2 scroll_{0.0f};
+  std::string inputString_;
   std::vector<Touch> touches_;
   bool mouseFromTouch_ = false;  // button 0 is held because of a touch
 };

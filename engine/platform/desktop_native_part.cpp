@@ -1,6 +1,7 @@
 #include "engine/platform/desktop_native_part.h"
 
 #include "engine/core/log.h"
+#include "engine/platform/clipboard.h"
 #include "engine/platform/platform_settings.h"
 
 #include <SDL.h>
@@ -44,15 +45,6 @@ std::string Fingerprint(const std::string& salt, const std::string& text, size_t
     out += buf;
   }
   return out.substr(0, digits);
-}
-
-// SDL's clipboard and browser calls need the video subsystem; the desktop build may not have
-// started it (a headless window-less run), so it is brought up on first need.
-bool EnsureSdlVideo() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-  Log::Warning("desktop: SDL video is unavailable: {}", SDL_GetError());
-  return false;
 }
 
 }  // namespace
@@ -145,18 +137,9 @@ void DesktopNativePart::ContactUs(const std::string& email, const std::string& p
   if (SDL_OpenURL(("mailto:" + email).c_str()) != 0) Log::Warning("desktop: no mail client: {}", SDL_GetError());
 }
 
-void DesktopNativePart::SetClipboard(const std::string& text) {
-  if (!EnsureSdlVideo()) return;
-  if (SDL_SetClipboardText(text.c_str()) != 0) Log::Warning("desktop: clipboard refused: {}", SDL_GetError());
-}
+void DesktopNativePart::SetClipboard(const std::string& text) { clipboard_.SetText(text); }
 
-std::string DesktopNativePart::Clipboard() {
-  if (!EnsureSdlVideo()) return "";
-  char* text = SDL_GetClipboardText();
-  std::string out = text ? text : "";
-  SDL_free(text);
-  return out;
-}
+std::string DesktopNativePart::Clipboard() { return clipboard_.Text(); }
 
 bool DesktopNativePart::OpenUrl(const std::string& url) {
   if (!EnsureSdlVideo()) return false;

@@ -4,6 +4,7 @@
 // and logs what a desktop cannot do (vibration, the gallery, opening the QQ and WeChat apps).
 #pragma once
 
+#include "engine/platform/clipboard.h"
 #include "engine/platform/native_part.h"
 
 #include <string>
@@ -36,6 +37,9 @@ class DesktopNativePart : public NativePart {
   // "ll-CC" of the host's locale settings (LC_ALL, LC_MESSAGES, LANG), "zh-CN" without one.
   static std::string HostLocale();
   static std::string HostTimeZone();
+
+ private:
+  SdlClipboard clipboard_;
 };
 
 }  // namespace engine

@@ -25,15 +25,9 @@ void HeadlessNativePart::Vibrate(int64_t milliseconds, int64_t amplitude) {
 
 void HeadlessNativePart::ContactUs(const std::string& email, const std::string& param) { Act("contact " + email); }
 
-void HeadlessNativePart::SetClipboard(const std::string& text) {
-  std::lock_guard lock(mutex_);
-  clipboard_ = text;
-}
+void HeadlessNativePart::SetClipboard(const std::string& text) { clipboard_.SetText(text); }
 
-std::string HeadlessNativePart::Clipboard() {
-  std::lock_guard lock(mutex_);
-  return clipboard_;
-}
+std::string HeadlessNativePart::Clipboard() { return clipboard_.Text(); }
 
 bool HeadlessNativePart::OpenUrl(const std::string& url) {
   std::lock_guard lock(mutex_);

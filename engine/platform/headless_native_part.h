@@ -4,6 +4,7 @@
 // bridge records every call made to it.
 #pragma once
 
+#include "engine/platform/clipboard.h"
 #include "engine/platform/native_part.h"
 
 #include <mutex>
@@ -47,7 +48,7 @@ class HeadlessNativePart : public NativePart {
   mutable std::mutex mutex_;
   std::string androidId_;
   std::string oaid_;
-  std::string clipboard_;
+  MemoryClipboard clipboard_;
   std::vector<std::string> openedUrls_;
   std::vector<std::string> actions_;
   bool foreground_ = false;

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/analytics_sdk.h"
 #include "engine/platform/device_risk_sdk.h"
+#include "engine/platform/edit_text_util.h"
 #include "engine/platform/native_bridge.h"
 #include "engine/platform/platform_settings.h"
 #include "engine/platform/sdk_worker.h"
@@ -29,6 +30,7 @@ void NativePart::Register() {
   RegisterDeviceRisk(kTongdunClass, "tongdun");
   RegisterNotifications();
   RegisterShare();
+  EditTextUtil::Register();
   RegisterMore();
 }
 

@@ -164,6 +164,9 @@ bool GameWindow::PumpEvents(Engine& engine) {
           if (auto key = KeyOf(e.key.keysym.sym)) InputInjector::KeyDown(*key);
         }
         break;
+      case SDL_TEXTINPUT:
+        InputInjector::TypeText(e.text.text);
+        break;
       case SDL_KEYUP:
         if (auto key = KeyOf(e.key.keysym.sym)) InputInjector::KeyUp(*key);
         break;

@@ -110,6 +110,14 @@ std::vector<TextRun> RichText::Parse(const std::string& utf8, bool richText) {
       break;
     }
     const std::string tag = Ascii(text.substr(i + 1, close - i - 1));
+    if (Lower(tag) == "noparse") {
+      static const std::u32string kEnd = U"</noparse>";
+      const size_t end = text.find(kEnd, close + 1);
+      current.text.append(text, close + 1, end == std::u32string::npos ? std::u32string::npos : end - close - 1);
+      if (end == std::u32string::npos) break;
+      i = end + kEnd.size();
+      continue;
+    }
     bool understood = false;
     if (!tag.empty() && tag[0] == '/') {
       const std::string name = Lower(tag.substr(1));
@@ -163,6 +171,19 @@ std::vector<TextRun> RichText::Parse(const std::string& utf8, bool richText) {
   }
   if (!current.text.empty()) runs.push_back(current);
   return runs;
+}
+
+std::string RichText::Escape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '<') {
+      out += "<noparse><</noparse>";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
 }
 
 std::string RichText::StripTags(const std::string& text) {

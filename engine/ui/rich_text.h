@@ -1,5 +1,6 @@
 // RichText: the markup subset UI texts use — <b>, <size=n>, <color=#RRGGBB> and #RRGGBBAA
-// (and a few colour names) — parsed into styled runs.
+// (and a few colour names), and <noparse>...</noparse> around text shown exactly as typed —
+// parsed into styled runs.
 //
 // As in the text components players know, markup that is not understood (an unknown tag, a
 // bad value, a closing tag with nothing open) is shown as typed rather than dropped, so a
@@ -28,6 +29,9 @@ class RichText {
   static std::vector<TextRun> Parse(const std::string& text, bool richText = true);
   // The text without its understood markup.
   static std::string StripTags(const std::string& text);
+  // Text from outside (a player's name) made safe to put into markup: every "<" is shown as
+  // typed, so the text can neither style itself nor close the tags around it.
+  static std::string Escape(const std::string& text);
   // "#RRGGBB", "#RRGGBBAA" or a known colour name; none when not understood.
   static std::optional<glm::vec4> ParseColor(const std::string& value);
 };

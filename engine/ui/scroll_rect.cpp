@@ -185,6 +185,10 @@ void ScrollRect::LateUpdate() {
   RectTransform* c = content();
   if (!c) return;
   const float dt = Time::unscaledDeltaTime();
+  // A view scaled to nothing (a panel popping in from scale 0) has no inverse: its bounds
+  // would read as nonsense, and springing towards them would fling the content away for good.
+  RectTransform* v = viewport();
+  if (!v || !(std::abs(glm::determinant(glm::mat3(v->transform()->localToWorldMatrix()))) > 1e-12f)) return;
   const glm::vec2 offset = CalculateOffset(glm::vec2(0));
   if (!dragging_ && dt > 0 && (offset != glm::vec2(0) || velocity_ != glm::vec2(0))) {
     glm::vec2 position = c->anchoredPosition();

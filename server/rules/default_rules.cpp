@@ -114,8 +114,12 @@ const std::string& DevelopmentRulesText() {
       {"id": 503, "chips": 1000000, "money": 100, "daily_reset": 0}
     ],
     "redeem": {
-      "1": {"items": {"1009": 20, "1010": 20, "1011": 20}, "progress": 20},
-      "2": {"items": {"1004": 10, "1005": 10, "1019": 10}, "progress": 30}
+      "1": {"items": {"1009": 4}, "progress": 25},
+      "2": {"items": {"1102": 3, "1103": 2}, "progress": 25},
+      "3": {"items": {"1011": 2, "1015": 2}, "progress": 25},
+      "4": {"items": {"1005": 3, "1016": 3}, "progress": 25},
+      "5": {"items": {"1009": 10, "1010": 5, "1011": 5}, "progress": 30},
+      "6": {"items": {"1004": 10, "1005": 10, "1019": 10}, "progress": 40}
     },
     "chips_limit": {"rpf_large": {"min": 300, "max": 5000}, "rpf_normal": {"min": 50, "max": 2000}},
     "spin": {"daily_life": 5, "items": [

@@ -65,6 +65,13 @@ std::int32_t ToId(const std::string& key) {
   }
 }
 
+// The client sends an exchange's order as a whole number it read from the key; a key that
+// does not write back the same ("01", "+2", "x") could never be asked for.
+bool IsOrderKey(const std::string& key) {
+  const std::int32_t order = ToId(key);
+  return order > 0 && std::to_string(order) == key;
+}
+
 }  // namespace
 
 const wire::OrderedMap<std::int32_t>* RulesConfig::FlyerItems(std::int32_t pathId) const {
@@ -335,6 +342,18 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
   }
   if (rules.onlineSmall.cooldownSeconds < 0) fault("online_small.cooldown_seconds: 0 or more");
   if (rules.cash.dailyCount < 0) fault("cash.daily_count: 0 or more");
+  // The ranking pages read a place's reward from the first range that covers it; ranges that
+  // overlap or run backwards would show a reward the table does not list in that order.
+  if (rules.rank.perPage <= 0 || rules.rank.listed <= 0 || rules.rank.cacheSeconds < 0)
+    fault("rank: per_page and listed positive, cache_seconds 0 or more");
+  for (const auto& [name, table] : {std::pair{"rank.point", &rules.rank.point}, std::pair{"rank.invite", &rules.rank.invite}}) {
+    std::int32_t after = 0;
+    for (const auto& reward : *table) {
+      if (reward.first <= after || reward.last < reward.first || !(reward.amount >= 0))
+        fault(std::string(name) + ": ranges [first, last] must rise from 1 without overlap, amounts 0 or more");
+      after = std::max(after, reward.last);
+    }
+  }
   if (config->cash) {
     std::set<std::int32_t> ids;
     for (const auto& item : *config->cash) {
@@ -383,6 +402,7 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
     fault("redeem: cash_per_exchange 0 or more and min_cash above 0, in yuan");
   if (config->redeem) {
     for (const auto& [order, item] : *config->redeem) {
+      if (!IsOrderKey(order)) fault("config.redeem." + order + ": the order must be a whole number from 1");
       if (!item || !item->items || item->items->empty() || item->progress <= 0 || item->progress > 100)
         fault("config.redeem." + order + ": needs items and a progress of 1 to 100");
       else

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -255,6 +256,15 @@ struct SqliteStore::Connection {
       if (options.wal) Exec("PRAGMA wal_autocheckpoint=0");
     }
     Exec("PRAGMA foreign_keys=ON");
+    // The database grows as answers are stored. A sync of a file whose size changed must also
+    // commit the file system's journal, which waits for every other process's pending
+    // metadata (on a busy machine, hundreds of milliseconds); grown a chunk at a time, the
+    // checkpoints' syncs mostly find the size unchanged. Each connection that checkpoints
+    // needs it, and a complete checkpoint then trims the file only to the chunk.
+    if (options.chunkBytes > 0) {
+      int chunk = options.chunkBytes;
+      sqlite3_file_control(db, "main", SQLITE_FCNTL_CHUNK_SIZE, &chunk);
+    }
   }
   ~Connection() {
     statements.clear();
@@ -278,7 +288,14 @@ struct SqliteStore::Connection {
 struct SqliteStore::Job {
   std::function<void(Connection&)> work;
   Applied done;
+  std::chrono::steady_clock::time_point queued;
 };
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
 
 SqliteStore::SqliteStore(const std::string& path, SqliteOptions options) : path_(path), options_(options) {
   if (auto dir = std::filesystem::path(path).parent_path(); !dir.empty()) {
@@ -289,7 +306,11 @@ SqliteStore::SqliteStore(const std::string& path, SqliteOptions options) : path_
     sqlite3_wal_hook(
         writer_->db,
         [](void* store, sqlite3*, const char*, int frames) {
-          static_cast<SqliteStore*>(store)->walFrames_ = frames;
+          auto& self = *static_cast<SqliteStore*>(store);
+          // Fewer frames than after the last commit: this commit started the WAL over.
+          if (frames < self.lastCommitFrames_) ++self.walRestarts_;
+          self.lastCommitFrames_ = frames;
+          self.walFrames_ = frames;
           return SQLITE_OK;
         },
         this);
@@ -300,10 +321,25 @@ SqliteStore::SqliteStore(const std::string& path, SqliteOptions options) : path_
     // The WAL exists once the database was read in WAL mode, which Migrate did.
     walFd_ = ::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
     if (walFd_ < 0) throw std::runtime_error("cannot open " + path + "-wal to sync it");
-    syncThread_ = std::thread([this] { SyncLoop(); });
+    syncThread_ = std::thread([this] {
+      pthread_setname_np(pthread_self(), "store-sync");
+      SyncLoop();
+    });
   }
-  writerThread_ = std::thread([this] { WriterLoop(); });
-  if (options.wal) checkpointThread_ = std::thread([this] { CheckpointLoop(); });
+  // Named, so a profile or a look at the threads tells the store's apart.
+  writerThread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "store-writer");
+    WriterLoop();
+  });
+  if (options.wal) {
+    // Read-only is enough for fdatasync, which flushes the pages the checkpoint wrote through
+    // SQLite's own descriptor, since the kernel keeps them per file.
+    databaseFd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    checkpointThread_ = std::thread([this] {
+      pthread_setname_np(pthread_self(), "store-ckpt");
+      CheckpointLoop();
+    });
+  }
 }
 
 void SqliteStore::SyncLoop() {
@@ -318,15 +354,19 @@ void SqliteStore::SyncLoop() {
     // One sync covers every batch committed before it began (the kernel keeps the file's
     // pages, whichever descriptor wrote them).
     std::exception_ptr fault;
+    const auto start = Clock::now();
     if (::fdatasync(walFd_) != 0) {
       fault = std::make_exception_ptr(std::runtime_error("cannot sync the WAL: " + std::string(std::strerror(errno))));
     }
+    times_.Add(SqliteStepTimes::kWalSync, Clock::now() - start);
     for (auto& committed : round) Answer(committed, fault);
   }
 }
 
 void SqliteStore::Answer(Committed& committed, std::exception_ptr syncFault) {
+  const auto now = Clock::now();
   for (std::size_t i = 0; i < committed.jobs.size(); ++i) {
+    times_.Add(SqliteStepTimes::kWait, now - committed.jobs[i]->queued);
     try {
       committed.jobs[i]->done(committed.faults[i] ? committed.faults[i] : syncFault);
     } catch (...) {
@@ -335,13 +375,25 @@ void SqliteStore::Answer(Committed& committed, std::exception_ptr syncFault) {
   }
 }
 
+// Why no change is lost however the process or the machine stops, restarts included:
+// - A change is answered only after SyncLoop's fdatasync of the WAL that holds it (or, without
+//   the store's own sync, after SQLite's) returned.
+// - Every pass, background or the writer's, is one of SQLite's own checkpoints, so SQLite's
+//   order holds: the WAL is synced before pages are copied out of it, and the database after
+//   the last frame is copied and before the copy counts as complete; only a complete copy lets
+//   the next write start the WAL over, and that write syncs the new header before its frames.
+// - The background fdatasync of the database only makes pages reach the disk sooner than
+//   SQLite's own sync would; it removes no sync and reorders none.
+// What it changes is who waits: the copy of nearly the whole WAL and the sync of the pages it
+// wrote happen beside the writer, so the writer's own pass (the only step that holds the
+// queue) copies and syncs a few hundred pages.
 void SqliteStore::CheckpointLoop() {
   // Background work: on a busy machine the writer and the request threads go first.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-  // Its own connection syncs fully: the WAL before a copy, the database after it, so a WAL
-  // that starts over never held the only copy of a page.
+  // Its own connection syncs fully: the WAL before a copy, the database after a complete one.
   Connection connection(path_, options_, true);
   connection.Exec("PRAGMA synchronous=FULL");
+  int lastCopied = -1;
   std::unique_lock lock(checkpointMutex_);
   while (!checkpointStop_) {
     const bool large = walFrames_ >= options_.walRestartFrames;
@@ -352,27 +404,47 @@ void SqliteStore::CheckpointLoop() {
     lock.unlock();
     // Passive: copies what it can without waiting for the writer or readers.
     int logFrames = 0, copied = 0;
+    auto start = Clock::now();
     int rc = sqlite3_wal_checkpoint_v2(connection.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
-    if (rc == SQLITE_OK && walFrames_ >= options_.walRestartFrames && logFrames - copied <= kRestartTail) {
-      // The WAL starts over only when a write begins with every frame copied, which never
-      // happens while writes keep coming. So the writer holds between two batches while the
-      // last few frames are copied: the pause is that short copy, not the whole checkpoint.
-      HoldWriter(true);
-      rc = sqlite3_wal_checkpoint_v2(connection.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
-      if (rc == SQLITE_OK && copied == logFrames) walFrames_ = 0;  // the next write starts it over
-      HoldWriter(false);
+    times_.Add(SqliteStepTimes::kPass, Clock::now() - start);
+    // A complete pass synced the database itself; a partial one left its pages to the kernel,
+    // and the writer's pass would then wait for all of them.
+    if (rc == SQLITE_OK && databaseFd_ >= 0 && copied != logFrames && copied != lastCopied) {
+      start = Clock::now();
+      ::fdatasync(databaseFd_);
+      times_.Add(SqliteStepTimes::kDatabaseSync, Clock::now() - start);
+    }
+    lastCopied = copied;
+    // Every frame copied: the next write starts the WAL over, so the passes need not go on
+    // back to back meanwhile (unless a commit came in between, which set its own count).
+    if (rc == SQLITE_OK && copied == logFrames) {
+      int expected = logFrames;
+      walFrames_.compare_exchange_strong(expected, 0);
+    }
+    const int left = logFrames - copied;
+    // The rest goes to the writer once it is small, or, should the writes outrun the passes,
+    // once the WAL is twice its bound, so the file stays bounded either way.
+    if (rc == SQLITE_OK && walFrames_ >= options_.walRestartFrames && left > 0 &&
+        (left <= options_.restartTailFrames || walFrames_ >= 2 * options_.walRestartFrames)) {
+      std::unique_lock queueLock(queueMutex_);
+      if (!writerDone_) {
+        restartDue_ = true;
+        queueChanged_.notify_all();
+        // No pass of this thread meanwhile: the writer's would find the checkpoint lock taken.
+        restartFinished_.wait(queueLock, [&] { return !restartDue_ || writerDone_; });
+      }
+      lastCopied = -1;
     }
     lock.lock();
   }
 }
 
-void SqliteStore::HoldWriter(bool hold) {
-  std::unique_lock lock(queueMutex_);
-  holdRequested_ = hold;
-  queueChanged_.notify_all();
-  // A hold starts once the writer is between batches (or gone); it never waits long for one,
-  // since a batch is a few milliseconds.
-  if (hold) queueChanged_.wait_for(lock, std::chrono::milliseconds(200), [&] { return writerHeld_ || writerDone_; });
+void SqliteStore::RestartWal() {
+  const auto start = Clock::now();
+  int logFrames = 0, copied = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(writer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+  times_.Add(SqliteStepTimes::kRestart, Clock::now() - start);
+  if (rc == SQLITE_OK && copied == logFrames) walFrames_ = 0;  // the next write starts it over
 }
 
 void SqliteStore::Close() {
@@ -404,6 +476,9 @@ SqliteStore::~SqliteStore() {
   if (checkpointThread_.joinable()) checkpointThread_.join();
   readers_.clear();
   writer_.reset();
+  // Only once every connection is closed: closing any descriptor of the file drops all of the
+  // process's POSIX locks on it, SQLite's included.
+  if (databaseFd_ >= 0) ::close(databaseFd_);
 }
 
 void SqliteStore::WriterLoop() {
@@ -411,22 +486,24 @@ void SqliteStore::WriterLoop() {
     std::deque<std::unique_ptr<Job>> batch;
     {
       std::unique_lock lock(queueMutex_);
-      if (holdRequested_) {
-        writerHeld_ = true;
-        queueChanged_.notify_all();
-        queueChanged_.wait(lock, [&] { return !holdRequested_; });
-        writerHeld_ = false;
+      queueChanged_.wait(lock, [&] { return stopping_ || !queue_.empty() || restartDue_; });
+      if (restartDue_) {
+        lock.unlock();
+        RestartWal();
+        lock.lock();
+        restartDue_ = false;
+        restartFinished_.notify_all();
+        continue;
       }
-      queueChanged_.wait(lock, [&] { return stopping_ || !queue_.empty() || holdRequested_; });
-      if (holdRequested_) continue;
       if (queue_.empty()) {
         // Stopping, and every queued job is done.
         writerDone_ = true;
-        queueChanged_.notify_all();
+        restartFinished_.notify_all();
         return;
       }
       batch.swap(queue_);
     }
+    const auto batchStart = Clock::now();
     std::vector<std::exception_ptr> faults(batch.size());
     // Prepared once: these run for every job.
     auto& savepoint = writer_->Prepared("SAVEPOINT job");
@@ -451,6 +528,7 @@ void SqliteStore::WriterLoop() {
       sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
       for (auto& f : faults) f = std::current_exception();
     }
+    times_.Add(SqliteStepTimes::kBatch, Clock::now() - batchStart);
     // Over the bound: the checkpoint thread starts its passes at once rather than at its next tick.
     if (options_.wal && walFrames_ >= options_.walRestartFrames) checkpointWake_.notify_one();
     Committed committed{std::vector<std::unique_ptr<Job>>(std::make_move_iterator(batch.begin()),
@@ -473,6 +551,7 @@ void SqliteStore::Enqueue(std::function<void(Connection&)> work, Applied done) {
   auto job = std::make_unique<Job>();
   job->work = std::move(work);
   job->done = std::move(done);
+  job->queued = Clock::now();
   {
     std::lock_guard lock(queueMutex_);
     if (!stopping_) {
@@ -876,6 +955,13 @@ double SqliteStore::RecentWorth(const std::string& afId, std::int64_t since) {
     s.Bind(1, afId).Bind(2, since).Bind(3, static_cast<std::int64_t>(kRecentWorthRows));
     return s.Step() ? s.Real(0) : 0.0;
   });
+}
+
+std::string SqliteStore::MetricsText() {
+  return times_.Render() +
+         "# HELP lunaveo_store_wal_restarts_total Times the SQLite WAL started over.\n"
+         "# TYPE lunaveo_store_wal_restarts_total counter\n"
+         "lunaveo_store_wal_restarts_total " + std::to_string(walRestarts_.load()) + "\n";
 }
 
 Store::TableSizes SqliteStore::Sizes() {

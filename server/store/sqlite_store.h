@@ -10,6 +10,7 @@
 #include <vector>
 #include <string>
 
+#include "server/store/sqlite_step_times.h"
 #include "server/store/store.h"
 
 struct sqlite3;
@@ -44,6 +45,7 @@ class SqliteStore : public Store {
   double RecentWorth(const std::string& afId, std::int64_t since) override;
   std::int64_t PurgeReports(std::int64_t olderThan) override;
   TableSizes Sizes() override;
+  std::string MetricsText() override;
 
   // How durable a commit is before it is answered, in SQLite's terms: 2 FULL (synced; with a
   // WAL the store syncs it itself, the writer's own PRAGMA then being NORMAL), 1 NORMAL.
@@ -74,18 +76,16 @@ class SqliteStore : public Store {
   std::int64_t PurgeSlice(const char* sql, std::int64_t cutoff);
   void WriterLoop();
   void CheckpointLoop();
-  // Asks the writer to stop between batches (and waits until it has), or lets it go on.
-  void HoldWriter(bool hold);
+  // On the writer, between two batches: copies what the background passes left so that the
+  // next batch starts the WAL over.
+  void RestartWal();
   // A batch committed and waiting for its sync before its jobs hear of it.
   struct Committed {
     std::vector<std::unique_ptr<Job>> jobs;
     std::vector<std::exception_ptr> faults;
   };
   void SyncLoop();
-  static void Answer(Committed& committed, std::exception_ptr syncFault);
-  // The writer is held for the WAL to start over once the background passes leave at most
-  // this many frames to copy (at 2 KiB pages, 4 MiB).
-  static constexpr int kRestartTail = 2048;
+  void Answer(Committed& committed, std::exception_ptr syncFault);
 
   std::string path_;
   SqliteOptions options_;
@@ -96,22 +96,26 @@ class SqliteStore : public Store {
   std::condition_variable queueChanged_;
   std::deque<std::unique_ptr<Job>> queue_;
   bool stopping_ = false;
-  bool holdRequested_ = false;  // guarded by queueMutex_, like the two below
-  bool writerHeld_ = false;
+  bool restartDue_ = false;  // guarded by queueMutex_, like the one below
   bool writerDone_ = false;
+  std::condition_variable restartFinished_;  // restartDue_ went back to false, or the writer ended
   std::thread writerThread_;
   bool syncsWal_ = false;  // fullSync with a WAL: commits are answered after SyncLoop's sync
   int walFd_ = -1;
+  int databaseFd_ = -1;  // the checkpoint thread syncs the database file through it
   std::mutex syncMutex_;
   std::condition_variable syncChanged_;
   std::deque<Committed> unsynced_;
   bool syncStop_ = false;  // guarded by syncMutex_
   std::thread syncThread_;
   std::atomic<int> walFrames_{0};  // frames in the WAL after the last commit
+  std::atomic<std::int64_t> walRestarts_{0};
+  int lastCommitFrames_ = 0;  // the writer's own
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;
   bool checkpointStop_ = false;  // guarded by checkpointMutex_
   std::thread checkpointThread_;
+  SqliteStepTimes times_;
 };
 
 }  // namespace server

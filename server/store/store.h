@@ -200,6 +200,10 @@ class Store {
   // Forgets up to a few thousand reports older than the cutoff; answers how many went.
   virtual std::int64_t PurgeReports(std::int64_t olderThan) = 0;
 
+  // The back end's own timings in the Prometheus text format, for /metrics; empty when it
+  // keeps none.
+  virtual std::string MetricsText() { return {}; }
+
   // Rows held by the tables that grow with traffic (for /metrics and the housekeeping).
   struct TableSizes {
     std::int64_t replies = 0;
@@ -218,11 +222,14 @@ struct SqliteOptions {
   // synchronous=FULL: an acknowledged change survives a power loss. false: NORMAL, which
   // survives a killed process but a power loss may take the last commits back.
   bool fullSync = true;
-  // Once the WAL holds this many pages the writer completes a checkpoint itself, so the file
-  // starts over (at 2 KiB pages, 64Ki pages is 128 MiB). This pauses writes for the copy the
-  // background checkpoints left and its fsync: smaller bounds the file tighter and pauses
-  // more often.
+  // Once the WAL holds this many pages it starts over (at 2 KiB pages, 64Ki pages is
+  // 128 MiB): background passes copy it into the database back to back until at most
+  // `restartTailFrames` are left, and the writer copies those between two batches, which is
+  // all the time writes wait for it.
   int walRestartFrames = 65536;
+  int restartTailFrames = 256;
+  // The database file grows by this many bytes at a time (0: a page at a time).
+  int chunkBytes = 4 << 20;
 };
 
 // Opens (creating and migrating as needed) the database file.

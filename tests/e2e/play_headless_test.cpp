@@ -16,31 +16,9 @@
 
 #include <sqlite3.h>
 
+#include "tests/e2e/lunaveo_command.h"
+
 namespace {
-
-struct CommandRun {
-  int exitCode = -1;
-  std::string output;
-};
-
-CommandRun RunLunaveo(const std::string& args) {
-  CommandRun run;
-  const std::string command = std::string(LUNAVEO_BINARY) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.output += buffer.data();
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::filesystem::path FreshFolder() {
-  std::random_device rd;
-  auto dir = std::filesystem::temp_directory_path() / ("lunaveo-e2e-" + std::to_string(rd()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 // Rows of one query on the embedded server's database, each as its columns' texts.
 std::vector<std::vector<std::string>> Query(const std::filesystem::path& db, const char* sql) {
@@ -287,7 +265,7 @@ TEST(PlayWindow, WritesTheRequestedScreenshots) {
 
 namespace {
 
-TEST(PlayHeadless, ExploringSignsInSpinsClaimsAndWithdrawsWithEveryPathAnsweringCodeZero) {
+TEST(PlayHeadless, ExploringSignsInSpinsClaimsExchangesAndWithdrawsWithEveryPathAnsweringCodeZero) {
   const auto data = FreshFolder();
   const CommandRun run = RunLunaveo("play --headless --levels 10 --explore --seed 5 --data " + data.string());
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -305,6 +283,23 @@ TEST(PlayHeadless, ExploringSignsInSpinsClaimsAndWithdrawsWithEveryPathAnswering
   EXPECT_LE(answered["api/spin/play"], 5) << run.output;
   // The withdrawal and every reward left the server's balance and the mirror equal.
   EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
+
+  // Collections: sets of items the bot really cut, exchanged through the panel, each a paid
+  // ledger row; the rebate withdrawn once the progress was full, a withdrawal of its own that
+  // takes no chips; and the cash goal read.
+  for (const char* path : {"api/redeem/info", "api/redeem/redeem", "api/redeem/apply", "api/final_target/info"}) {
+    EXPECT_GE(answered[path], 1) << path << "\n" << run.output;
+  }
+  const auto db = data / "server" / "lunaveo-server.db";
+  const auto exchanges = Query(db, "SELECT COUNT(*) FROM ledger WHERE reason = 'redeem' AND amount > 0");
+  ASSERT_EQ(exchanges.size(), 1u);
+  EXPECT_EQ(std::stoi(exchanges[0][0]), answered["api/redeem/redeem"]);
+  const auto rebates = Query(db, "SELECT COUNT(*), COALESCE(MIN(money), 0), COALESCE(SUM(chips), 0) "
+                                 "FROM withdrawals WHERE cash_id = 0");
+  ASSERT_EQ(rebates.size(), 1u);
+  EXPECT_EQ(std::stoi(rebates[0][0]), answered["api/redeem/apply"]);
+  EXPECT_GE(std::stod(rebates[0][1]), 0.3 - 1e-9) << "no rebate below the least withdrawal";
+  EXPECT_EQ(rebates[0][2], "0");
   std::filesystem::remove_all(data);
 }
 

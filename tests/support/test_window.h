@@ -3,10 +3,14 @@
 // display. Nullptr, with the reason, when no GL ES 3 context can be had: the tests skip.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
 #include "engine/render/game_window.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/render_system.h"
 
 namespace testwindow {
 
@@ -21,6 +25,22 @@ inline engine::GameWindow* Shared(int width, int height, std::string* whyNot) {
   }();
   if (!window && whyNot) *whyNot = error;
   return window.get();
+}
+
+// Draws the current engine's frames from now on through a GL renderer into the shared window;
+// the renderer, for captures, or nullptr when GL would not start.
+inline engine::GlRenderer* UseGlRenderer() {
+  auto renderer = engine::GlRenderer::Create();
+  engine::GlRenderer* gl = renderer.get();
+  if (gl != nullptr) engine::RenderSystem::Current().SetRenderer(std::move(renderer));
+  return gl;
+}
+
+// The last frame drawn; a failed capture is a test failure and gives an empty frame.
+inline engine::FramePixels Capture(engine::GlRenderer* gl) {
+  engine::FramePixels f;
+  EXPECT_TRUE(gl != nullptr && gl->CaptureFrame(f));
+  return f;
 }
 
 }  // namespace testwindow

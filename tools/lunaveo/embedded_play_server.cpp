@@ -2,8 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -39,19 +37,20 @@ LocalServerStarter EmbeddedPlayServer() {
     options.dataDir = request.dataDir;
     options.seed = request.seed;
     options.clock = request.clock;
-    options.configFile = request.rulesFile;
+    if (!request.rulesFile.empty()) options.configFile = request.rulesFile;
     if (request.maxLives > 0) {
-      // The rules with a shorter bar of lives, written beside the server's data. Every
-      // player then pays lives: the "B" group of "cost_life" would start levels free.
-      std::string text = server::DevelopmentRulesText();
-      if (!request.rulesFile.empty()) {
+      // The run's rules with a shorter bar of lives, written beside the server's data.
+      // Every player then pays lives: the "B" group of "cost_life" would start levels free.
+      nlohmann::json rules;
+      if (request.rulesFile.empty()) {
+        rules = nlohmann::json::parse(server::DevelopmentRulesText());
+      } else {
         std::ifstream in(request.rulesFile);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      }
-      auto rules = nlohmann::json::parse(text, nullptr, false);
-      if (rules.is_discarded()) {
-        if (error) *error = "the rules file " + request.rulesFile + " is no JSON";
-        return nullptr;
+        rules = nlohmann::json::parse(in, nullptr, false);
+        if (rules.is_discarded()) {
+          if (error) *error = "the rules file " + request.rulesFile + " is not JSON";
+          return nullptr;
+        }
       }
       rules["config"]["life"]["max"] = request.maxLives;
       rules["accounts"]["abtests"]["cost_life"] = nlohmann::json::array({"A"});

@@ -2,6 +2,7 @@
 //
 //   lunaveo play --headless --levels N [--seed N] [--server URL] [--report-server URL] [--guest]
 //   lunaveo play [--size WxH] [--bot] [--screenshot FILE --screenshot-frame N]... [--frames N]
+//                [--debug-command NAME@FRAME]...
 //
 // Without --server (or LUNAVEO_GAME_SERVER) the reference servers run in-process on a
 // loopback port, so one command plays real levels over real HTTP. Addresses of servers
@@ -94,6 +95,10 @@ int main(int argc, char** argv) {
   play->add_option("--screenshot", window.screenshots, "write a PNG of a chosen frame (repeatable)");
   play->add_option("--screenshot-frame", window.screenshotFrames, "the frame of each --screenshot, from 1")
       ->check(CLI::PositiveNumber);
+  play->add_option("--open-panel", window.openPanel,
+                   "open the panel of this field (\"piggy\", \"wxCashPanel\", ...) once the level is up");
+  play->add_option("--debug-command", window.debugCommands,
+                   "run a developer-overlay command after a frame, NAME@FRAME (repeatable; e.g. runSlots@300)");
   play->add_option("--frames", window.frames, "frames to run before closing the window")->check(CLI::NonNegativeNumber);
   play->add_option("--levels", options.levels, "levels to play (default 3)")->check(WholeNumber(1, 100000));
   auto* seedOption = play->add_option("--seed", seed, "repeat a run exactly (see below)")
@@ -105,12 +110,16 @@ int main(int argc, char** argv) {
                    "server's address + report/)");
   play->add_flag("--guest", options.guest, "log in as a guest instead of through WeChat");
   play->add_flag("--explore", options.explore,
-                 "before each level also sign in, spin the wheel, claim the streak and withdraw");
+                 "before each level also sign in, spin the wheel, claim the streak, exchange collections "
+                 "and withdraw");
+  play->add_option("--players", options.players,
+                   "2: a second player opens the first one's invitation address, then logs in and plays")
+      ->check(WholeNumber(1, 2));
+  play->add_option("--rules", options.rulesFile, "rules file of the embedded server (default: the development rules)")
+      ->check(CLI::ExistingFile);
   play->add_option("--data", options.dataDir, "data folder (default: LUNAVEO_DATA or a temporary one)");
   play->add_option("--lives", options.lives, "lives of a full bar on the embedded server (default: its rules)")
       ->check(WholeNumber(1, 100));
-  play->add_option("--rules", options.rulesFile, "rules file of the embedded server (default: its development rules)")
-      ->check(CLI::ExistingFile);
   play->add_option("--ads", options.adScript, "the simulated ad networks as JSON (see engine/platform/ad_script.h)");
   play->add_option("--max-level-seconds", options.maxLevelSeconds, "virtual seconds before a level counts as stuck")
       ->check(CLI::PositiveNumber);
@@ -175,6 +184,10 @@ int main(int argc, char** argv) {
   if (result.adShowReports >= 0) {
     std::printf("report server: %lld ad-show and %lld ad-worth reports\n",
                 static_cast<long long>(result.adShowReports), static_cast<long long>(result.adWorthReports));
+  }
+  if (result.invites >= 0) {
+    std::printf("invitations: the invitee played %d levels; the inviter has %d invitee%s, %d counted\n",
+                result.inviteeLevels, result.invites, result.invites == 1 ? "" : "s", result.inviteSuccess);
   }
   for (const auto& [path, count] : result.explored) {
     std::printf("explored: %s answered %d time%s with code 0\n", path.c_str(), count, count == 1 ? "" : "s");

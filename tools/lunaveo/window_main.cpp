@@ -13,12 +13,15 @@
 #include <random>
 #include <thread>
 
+#include "client/app/developer_overlay.h"
 #include "client/app/game_scene.h"
 #include "client/app/headless_bot.h"
 #include "client/app/lunaveo_app.h"
 #include "client/app/play_environment.h"
 #include "client/app/splash_scene.h"
+#include "client/config/reward_config.h"
 #include "client/game/game_controller.h"
+#include "client/ui/ui_manager.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -60,6 +63,31 @@ class DemoDriver : public engine::Behaviour<DemoDriver> {
   bool armed_ = false;
 };
 
+// Opens one panel over the first level, a second after the game scene is up, in place of
+// whatever the level opened by itself; the sign-in box, a copy per showing, opens on a reward.
+class PanelOpener : public engine::Behaviour<PanelOpener> {
+ public:
+  std::string field;
+  void Update() override {
+    if (done_ || GameController::Instance() == nullptr || UIManager::Instance() == nullptr) return;
+    if (++frames_ < 60) return;
+    done_ = true;
+    UIManager* ui = UIManager::Instance();
+    ui->Clear();
+    if (field == "signInBox") {
+      ui->ShowSignInBox("icon_gift", "icon_gift", RewardConfig(RewardType::Chips, 3000));
+    } else if (UIBase* panel = ui->GetPanel(field)) {
+      ui->ShowPanel(panel, true, {}, SingleMode::SingleTop);
+    } else {
+      std::fprintf(stderr, "lunaveo: the game scene has no panel \"%s\"\n", field.c_str());
+    }
+  }
+
+ private:
+  bool done_ = false;
+  int frames_ = 0;
+};
+
 }  // namespace
 
 bool ParseWindowSize(const std::string& text, int& width, int& height) {
@@ -84,6 +112,23 @@ int RunWindow(const WindowPlayOptions& options) {
   if (options.screenshots.size() != options.screenshotFrames.size()) {
     std::fprintf(stderr, "lunaveo: give one --screenshot-frame for each --screenshot\n");
     return 2;
+  }
+  std::vector<std::pair<std::string, int64_t>> debugCommands;
+  for (const std::string& text : options.debugCommands) {
+    const size_t at = text.rfind('@');
+    int64_t when = 0;
+    try {
+      size_t used = 0;
+      if (at != std::string::npos && at > 0) when = std::stoll(text.substr(at + 1), &used);
+      if (used == 0 || at + 1 + used != text.size() || when < 1) when = 0;
+    } catch (const std::exception&) {
+      when = 0;
+    }
+    if (when == 0) {
+      std::fprintf(stderr, "lunaveo: --debug-command wants NAME@FRAME, not \"%s\"\n", text.c_str());
+      return 2;
+    }
+    debugCommands.emplace_back(text.substr(0, at), when);
   }
   const bool scripted = !options.screenshots.empty() || options.frames > 0;
   int64_t lastFrame = options.frames;
@@ -133,6 +178,12 @@ int RunWindow(const WindowPlayOptions& options) {
       } else {
         engine::wechat::WXApi::SetPrompt(engine::wechat::AuthorizationDialog::Prompt("Lunaveo"));
       }
+      if (!options.openPanel.empty()) {
+        engine::GameObject* opener = engine::GameObject::Create("PanelOpener");
+        engine::DontDestroyOnLoad(opener);
+        opener->AddComponent<PanelOpener>()->field = options.openPanel;
+      }
+      if (!debugCommands.empty()) DeveloperOverlay::Install();
       engine::SceneManager::LoadScene(SplashScene::kName);
 
       int64_t frame = 0;
@@ -151,6 +202,11 @@ int RunWindow(const WindowPlayOptions& options) {
           engine.RunFrame();
         }
         ++frame;
+        for (const auto& [name, when] : debugCommands) {
+          if (when == frame && !DeveloperOverlay::Run(name)) {
+            std::fprintf(stderr, "lunaveo: no developer command \"%s\"\n", name.c_str());
+          }
+        }
         for (size_t k = 0; k < options.screenshots.size(); ++k) {
           if (options.screenshotFrames[k] != frame) continue;
           if (render.renderer().SaveScreenshot(options.screenshots[k])) {

@@ -18,6 +18,12 @@ struct WindowPlayOptions {
   // Frames to run before closing; 0 runs until the window closes (or, with screenshots,
   // until the last one is written).
   int64_t frames = 0;
+  // A panel (by its field on the panel manager, "wxCashPanel") opened over the first level
+  // once the game scene is up, so a screenshot shows it.
+  std::string openPanel;
+  // Developer-overlay commands run after a chosen frame, each "NAME@FRAME" ("runSlots@300");
+  // any of them puts the overlay into the run.
+  std::vector<std::string> debugCommands;
 };
 
 // Parses "WxH"; false when it is not two positive whole numbers.

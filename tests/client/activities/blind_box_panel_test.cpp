@@ -16,6 +16,7 @@
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/random.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rich_text.h"
 #include "engine/ui/text.h"
 #include "tests/client/game/server_scene_fixture.h"
 
@@ -89,8 +90,12 @@ TEST(BlindBoxHistoryRow, AWinnersNameCannotRestyleTheRow) {
   BlindBoxRecent entry;
   entry.name = "<size=200>大奖</size>";
   entry.chips = 123456;
-  EXPECT_EQ(BlinkBox::BlindBoxRewardPanel::RowDesc(entry),
-            "<color=#FF5E93>＜size=200>大奖＜/size></color>鸿福天降,瓜分1%红包池，共计123,456红包币");
+  const std::string row = BlinkBox::BlindBoxRewardPanel::RowDesc(entry);
+  EXPECT_EQ(engine::RichText::StripTags(row), "<size=200>大奖</size>鸿福天降,瓜分1%红包池，共计123,456红包币");
+  // One styled run in the pink of names, the name's own tags shown as typed.
+  const auto runs = engine::RichText::Parse(row);
+  ASSERT_FALSE(runs.empty());
+  for (const auto& run : runs) EXPECT_FALSE(run.size) << "the name changed the size";
 }
 
 // Every opening wins two boxes, and the prize factor is the same over the whole range the

@@ -7,6 +7,7 @@
 
 #include "client/game/red_packet.h"
 #include "client/game/topbar.h"
+#include "client/player/player.h"
 #include "client/rewards/common_reward.h"
 #include "client/rewards/red_packet_panel.h"
 #include "client/rewards/red_packet_reward.h"
@@ -15,6 +16,7 @@
 #include "client/ui/toast.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input_injector.h"
+#include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -98,6 +100,26 @@ TEST_F(HudTest, TheLoginPopUpsOpenOneAtATimeAndAMissingPanelDoesNotStallTheChain
   ui->SetPanel("luckyBag", nullptr);
   EXPECT_FALSE(hud->PopStep(1));
   EXPECT_EQ(ui->Top(), nullptr);
+}
+
+// The invitation tip is the chain's last step, shown while fewer than three tips were shown,
+// once the invitation record it is about has come back.
+TEST_F(HudTest, TheInvitationTipShowsAtLoginWhileFewerThanThreeWereShown) {
+  engine::GameObject* go = engine::GameObject::Create("InviteTips", hud->transform()->parent()->gameObject());
+  go->AddComponent<engine::RectTransform>();
+  auto* tips = go->AddComponent<StubPanel>();
+  go->SetActive(false);
+  ui->SetPanel("inviteTipsPanel", tips);
+  ASSERT_EQ(Player::GetInvite(), 3) << "the scene's player has had three tips";
+  EXPECT_FALSE(hud->PopStep(2));
+  EXPECT_EQ(ui->Top(), nullptr);
+
+  engine::KeyValueStore::Instance().DeleteAll();
+  Player::Release();
+  ASSERT_EQ(Player::GetInvite(), 0);
+  hud->PopStep(2);
+  EXPECT_EQ(Player::GetInvite(), 1);
+  EXPECT_TRUE(StepUntil([&] { return ui->Top() == tips; }, 10));
 }
 
 TEST_F(HudTest, OnTheFirstLevelAHandHintsAtTheStartUntilThePlayerTouches) {

@@ -96,6 +96,9 @@ void GameSceneTest::SetUp() {
   life->timestamp = LocalPlayer::GetTimestamp();
   life->extra = 3;
   LocalPlayer::UpdateLifeBean(life);
+  // A player who has had today's three invitation tips: the login pop-ups would otherwise open
+  // the tip over every scene and take the taps meant for the level.
+  for (int i = 0; i < 3; ++i) Player::IncreaseInvite();
 }
 
 void GameSceneTest::TearDown() {
@@ -125,6 +128,8 @@ std::shared_ptr<Game> GameSceneTest::LevelRecord(std::vector<int32_t> orders, st
 
 void GameSceneTest::BuildScene(std::shared_ptr<Game> game) {
   if (game) LocalPlayer::UpdateGameInfo(game, true);
+  // A player who has seen the invitation prompt its three times: no login pop-up covers the level.
+  while (Player::GetInvite() <= 2) Player::IncreaseInvite();
   // A fresh load, as every level is: the previous scene's objects go first.
   engine::SceneManager::LoadScene(GameScene::kName);
   StepFrames(2);

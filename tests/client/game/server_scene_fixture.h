@@ -77,6 +77,9 @@ class ServerSceneTest : public ::testing::Test {
     Player::Release();
     ApiManager::Reset();
     LunaveoApp::Initialise(dir_.string());
+    // A player who has had today's three invitation tips, so the login pop-ups do not open the
+    // tip over the panels these tests open.
+    for (int i = 0; i < 3; ++i) Player::IncreaseInvite();
     bool answered = false;
     ApiManager::Login([&](std::shared_ptr<LoginBean>) { answered = true; });
     ASSERT_TRUE(StepUntil([&] { return answered; }, 30));
@@ -119,6 +122,12 @@ class ServerSceneTest : public ::testing::Test {
     return true;
   }
   void StepFor(double seconds) { engine_->StepFor(seconds, kFrame); }
+  // A moment of play, then every request under way answered: no answer of the start-up's (or
+  // of a panel's show) lands later on a record the test sets.
+  void SettleRequests(double seconds = 1.0) {
+    StepFor(seconds);
+    ASSERT_TRUE(StepUntil([] { return engine::HttpClient::Instance().Pending() == 0; }, 20));
+  }
 
   std::filesystem::path dir_;
   std::unique_ptr<server::EmbeddedServer> server_;

@@ -20,6 +20,8 @@
 #include "client/player/local_player.h"
 #include "client/ui/audio_manager.h"
 #include "client/ui/gain_hint.h"
+#include "client/ui/ui_base.h"
+#include "client/ui/ui_manager.h"
 #include "client/game/topbar.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
@@ -117,7 +119,9 @@ TEST_F(SlicingTest, SwipeDirectionDecidesTheCut) {
     engine::GameObject* apple = Spawn(Hover(kApple, 0.0f, 0.6f));
     apple->GetComponent<FlyerSlashItem>()->config.direction = c.direction;
     engine::Ref<engine::GameObject> ref(apple);
-    StrokeAt(apple->transform()->position(), c.degrees);
+    // Short enough to start clear of the HUD's left column of buttons: a touch that begins on
+    // a button draws no trail.
+    StrokeAt(apple->transform()->position(), c.degrees, 0.12f);
     EXPECT_EQ(!ref, c.cuts) << "direction " << c.direction << " at " << c.degrees << " degrees";
     if (ref) engine::Destroy(ref.Get());
     Step(0.5);
@@ -148,6 +152,35 @@ TEST_F(SlicingTest, RefusedDirectionGivesTheSmallHitAndTheMissSoundAndDoesNotCou
   Step(2.5);
   ASSERT_NE(hints->regularEffectPool(), nullptr);
   EXPECT_GE(hints->regularEffectPool()->IdleCount(), 1u);
+}
+
+// A gain text still rising when the level-end panel opens must not float over it: the canvas
+// draws its children in order, so the text's branch must come before every panel's.
+TEST_F(SlicingTest, GainTextsRiseBeneathTheRewardPanels) {
+  GainHint* hints = GameController::GetGainHint();
+  UIManager* ui = GameController::GetUIManager();
+  ASSERT_NE(hints, nullptr);
+  ASSERT_NE(ui, nullptr);
+  hints->MoneyHint(RewardConfig(RewardType::Money, 12.0f), glm::vec3(0.0f, 1.0f, 6.0f));
+  engine::Transform* canvas = ui->transform();
+  // The child of the canvas whose branch holds `t`.
+  auto branch = [canvas](engine::Transform* t) {
+    while (t != nullptr && t->parent() != canvas) t = t->parent();
+    return t;
+  };
+  engine::Transform* text = nullptr;
+  for (engine::GameObject* go : engine::GameObject::AllObjects()) {
+    auto* label = go->GetComponent<engine::Text>();
+    if (label != nullptr && go->activeSelf() && label->text() == "+12") text = go->transform();
+  }
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(branch(text), nullptr);
+  for (const char* field : {"completedPanel", "redPacketPanel", "commonReward", "spinPanel"}) {
+    UIBase* panel = ui->GetPanel(field);
+    ASSERT_NE(panel, nullptr) << field;
+    ASSERT_NE(branch(panel->transform()), nullptr) << field;
+    EXPECT_LT(branch(text)->GetSiblingIndex(), branch(panel->transform())->GetSiblingIndex()) << field;
+  }
 }
 
 TEST_F(SlicingTest, FlyerNeedingThreeSwipesCountsDownThenCuts) {

@@ -61,17 +61,11 @@ class WindowSceneTest : public GameSceneTest {
 
   // Draws from now on through the GL renderer.
   void UseWindow() {
-    auto renderer = engine::GlRenderer::Create();
-    ASSERT_NE(renderer, nullptr);
-    gl_ = renderer.get();
-    engine::RenderSystem::Current().SetRenderer(std::move(renderer));
+    gl_ = testwindow::UseGlRenderer();
+    ASSERT_NE(gl_, nullptr);
   }
 
-  engine::FramePixels Capture() {
-    engine::FramePixels f;
-    EXPECT_TRUE(gl_->CaptureFrame(f));
-    return f;
-  }
+  engine::FramePixels Capture() { return testwindow::Capture(gl_); }
 
   static int Count(const engine::FramePixels& f, const Box& b, const std::function<bool(Pixel)>& test) {
     int n = 0;

@@ -5,6 +5,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "tests/client/ads/ads_fixture.h"
+#include "tests/client/rewards/layout_panel.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TEST_F(SignInBoxTest, DropsOpensShowsTheRewardAndRemovesItself) {
     RewardConfig reward;
     const char* text;
   } cases[] = {{RewardConfig(RewardType::Money, 0.5f), "0.5"}, {RewardConfig(RewardType::Chips, 12345), "12,345"}};
-  ui->SetPanel("signInBox", SignInBoxPanel::Build(canvas));
+  ui->SetPanel("signInBox", rewardtest::FromLayout<SignInBoxPanel>("SignInBoxPanel", canvas));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     auto* box = dynamic_cast<SignInBoxPanel*>(ui->ShowSignInBox("box_closed", "box_open", c.reward));

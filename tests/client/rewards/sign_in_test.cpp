@@ -17,6 +17,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "tests/client/ads/ads_fixture.h"
+#include "tests/client/rewards/layout_panel.h"
 
 namespace {
 
@@ -40,9 +41,11 @@ class SignInTest : public adstest::AdsFixture {
   void SetUp() override {
     AdsFixture::SetUp();
     LocalPlayer::UpdateConfigData(JsonInterface::ToObject<ConfigBean>(R"({"sign":{"ad_rate":1,"first_day_chips":3000}})"));
-    daily = SignInPanel::Build(canvas);
+    daily = rewardtest::FromLayout<SignInPanel>("SignInPanel", canvas);
+    ASSERT_NE(daily, nullptr);
     ui->SetPanel("signPanel", daily);
-    streak = SignPanel::Build(canvas, 4);
+    streak = rewardtest::FromLayout<SignPanel>("SignPanel", canvas);
+    ASSERT_NE(streak, nullptr);
     ui->SetPanel("customSignPanel", streak);
     ui->onPanelRequested.AddListener([this](const std::string& field, const std::any& data) {
       if (field != "commonReward") return;

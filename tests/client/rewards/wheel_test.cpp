@@ -12,6 +12,7 @@
 #include "client/game/red_packet.h"
 #include "client/rewards/wheel.h"
 #include "tests/client/ads/ads_fixture.h"
+#include "tests/client/rewards/layout_panel.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ class WheelTest : public adstest::AdsFixture {
     script.firms = {{15, "945", 1, 0.02, 0.02}};  // every video is worth exactly 0.02
     sdk().SetScript(script);
     LocalPlayer::UpdateConfigData(JsonInterface::ToObject<ConfigBean>(kConfig));
-    wheel = Wheel::Build(canvas);
+    wheel = rewardtest::FromLayout<Wheel>("Wheel", canvas);
+    ASSERT_NE(wheel, nullptr);
     ui->SetPanel("spinPanel", wheel);
     ui->onPanelRequested.AddListener([this](const std::string& field, const std::any& data) {
       if (field != "commonReward") return;

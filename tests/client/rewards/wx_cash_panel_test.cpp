@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "tests/client/ads/ads_fixture.h"
+#include "tests/client/rewards/layout_panel.h"
 
 namespace {
 
@@ -33,9 +34,11 @@ class WXCashPanelTest : public adstest::AdsFixture {
   void SetUp() override {
     AdsFixture::SetUp();
     LocalPlayer::UpdateConfigData(JsonInterface::ToObject<ConfigBean>(kConfig));
-    panel = WXCashPanel::Build(canvas, 4);
+    panel = rewardtest::FromLayout<WXCashPanel>("WXCashPanel", canvas);
+    ASSERT_NE(panel, nullptr);
     ui->SetPanel("wxCashPanel", panel);
-    record = CashRecord::Build(canvas);
+    record = rewardtest::FromLayout<CashRecord>("CashRecord", canvas);
+    ASSERT_NE(record, nullptr);
     ui->SetPanel("cashRecordPanel", record);
   }
 
@@ -238,7 +241,8 @@ namespace {
 
 // Each how-to-earn button closes every panel first, then leads to its way of earning.
 TEST_F(WXCashPanelTest, HowToEarnButtonsClearTheStackThenLeadOn) {
-  auto* pro = CashPro::Build(canvas);
+  auto* pro = rewardtest::FromLayout<CashPro>("CashPro", canvas);
+  ASSERT_NE(pro, nullptr);
   ui->SetPanel("cashPro", pro);
   int score = 0, bubble = 0;
   CashPro::onScoreClicked = [&] { ++score; };

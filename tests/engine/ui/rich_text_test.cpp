@@ -45,6 +45,9 @@ TEST(RichTextTest, ParseTable) {
       {"unterminated tag shown", "a<size=3", {{"a<size=3", false, 0, ""}}},
       {"open tag runs to the end", "<b>xy", {{"xy", true, 0, ""}}},
       {"zero size refused", "<size=0>x</size>", {{"<size=0>x</size>", false, 0, ""}}},
+      {"noparse shows markup as typed", "<b>a<noparse><color=red>b</b></noparse>c</b>",
+       {{"a<color=red>b</b>c", true, 0, ""}}},
+      {"unclosed noparse runs to the end", "x<noparse><b>y", {{"x<b>y", false, 0, ""}}},
   };
   for (const auto& c : cases) {
     const auto runs = RichText::Parse(c.input);
@@ -63,6 +66,18 @@ TEST(RichTextTest, MarkupIsLiteralWhenRichTextIsOff) {
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(Utf8(runs[0].text), "<b>x</b>");
   EXPECT_FALSE(runs[0].bold);
+}
+
+// A name from the server cannot style itself nor end the colour it is shown in.
+TEST(RichTextTest, EscapedTextStaysInsideItsMarkupAsTyped) {
+  const std::string name = "</color><b>坏</b><noparse>x</noparse>";
+  const auto runs = RichText::Parse("<color=#FE256E>" + RichText::Escape(name) + "</color>!");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(Utf8(runs[0].text), name);
+  EXPECT_FALSE(runs[0].bold);
+  EXPECT_EQ(ColorText(runs[0].color), "#FE256EFF");
+  EXPECT_EQ(Utf8(runs[1].text), "!");
+  EXPECT_EQ(RichText::Escape("游客"), "游客");
 }
 
 TEST(RichTextTest, StripTags) {

@@ -83,3 +83,21 @@ TEST_F(TableViewTest, ScrollToIndexAndReload) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list inside a panel that pops in from scale 0: the rows stay where they are through the
+// first frames instead of being flung out of sight.
+TEST_F(TableViewTest, AListScaledToNothingKeepsItsRowsInPlace) {
+  rows = 3;
+  view->transform()->SetLocalScale(glm::vec3(0));
+  table->ReloadData();
+  for (int i = 0; i < 10; ++i) Step();
+  EXPECT_FLOAT_EQ(content->anchoredPosition().y, 0);
+  view->transform()->SetLocalScale(glm::vec3(1));
+  for (int i = 0; i < 60; ++i) Step();
+  EXPECT_NEAR(content->anchoredPosition().y, 0, 0.5f) << "a short list rests at the top";
+  EXPECT_EQ(table->visibleCells().size(), 3u);
+}
+
+}  // namespace

@@ -1,13 +1,19 @@
 #include "server/store/sqlite_store.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <vector>
@@ -100,77 +106,210 @@ TEST_F(SqliteStoreTest, AnswersOfASchemaTwoFileSurviveTheMigrationAndStillRefuse
 
 // What the back ends have in common is tested in store_test.cpp; these are the file's own.
 
+std::string TempDatabase(const char* stem) {
+  std::random_device entropy;
+  return (std::filesystem::temp_directory_path() / (stem + std::to_string(entropy()) + ".db")).string();
+}
+
+void RemoveDatabase(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+}
+
+// The WAL header's checkpoint sequence number: it goes up each time the WAL starts over.
+std::optional<std::uint32_t> WalSequence(const std::string& path) {
+  std::ifstream wal(path + "-wal", std::ios::binary);
+  unsigned char header[16] = {0};
+  if (!wal.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
+  return (std::uint32_t{header[12]} << 24) | (std::uint32_t{header[13]} << 16) | (std::uint32_t{header[14]} << 8) |
+         header[15];
+}
+
+// Players each with a chain of changes where every stored change queues the player's next,
+// each paying one chip with its ledger row and answer: the writer always has a batch waiting
+// and never pauses. `stored` hears every change the store acknowledged, from the store's
+// thread; `perPlayer` 0 runs until the store closes.
+class Chains {
+ public:
+  using Stored = std::function<void(int player, std::int64_t version)>;
+  Chains(Store& store, int players, int perPlayer, Stored stored)
+      : store_(store), perPlayer_(perPlayer), stored_(std::move(stored)), rows_(players) {
+    for (int p = 0; p < players; ++p) {
+      PlayerRow& row = rows_[p];
+      row.udid = "device-chain-" + std::to_string(p);
+      row.state = std::string(700, 's');
+      row.createdAt = 1;
+      row.id = store_.CreatePlayer(row);
+      row.version = 1;
+    }
+  }
+  void Start() {
+    for (int p = 0; p < static_cast<int>(rows_.size()); ++p) QueueNext(p);
+  }
+  int failed() const { return failed_; }
+  const PlayerRow& row(int player) const { return rows_[player]; }
+
+ private:
+  void QueueNext(int player) {
+    PlayerRow& row = rows_[player];
+    row.version += 1;
+    row.chips += 1;
+    const std::string key = row.udid + "-" + std::to_string(row.version);
+    Change change;
+    change.player = row;
+    change.ledger.push_back({row.id, 1, "test", key, 1});
+    change.reply = ReplyMemo{key, row.id, std::string(700, 'b'), "", 1};
+    store_.ApplyAsync(std::move(change), [this, player, version = row.version](std::exception_ptr fault) {
+      if (fault) {
+        ++failed_;
+        return;  // a closed store refuses the rest of the chain
+      }
+      stored_(player, version);
+      if (perPlayer_ == 0 || version - 1 < perPlayer_) QueueNext(player);
+    });
+  }
+  Store& store_;
+  const int perPlayer_;
+  Stored stored_;
+  std::vector<PlayerRow> rows_;
+  std::atomic<int> failed_{0};
+};
+
 // Under a write load that never lets up, the background checkpoints never find the WAL fully
 // copied, so only the writer can start it over; without that the file grows with every write.
 TEST(SqliteStoreWalTest, TheWalStaysBoundedWhileWritesNeverPause) {
-  std::random_device entropy;
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("lunaveo-wal-" + std::to_string(entropy()) + ".db")).string();
+  const std::string path = TempDatabase("lunaveo-wal-");
   {
     SqliteOptions options;
     options.walRestartFrames = 256;
+    options.restartTailFrames = 64;
     auto store = OpenSqliteStore(path, options);
-    // Sixteen players, each with a chain of changes where every stored change queues the
-    // player's next: the writer always has a batch waiting and never pauses.
     constexpr int kPlayers = 16, kPerPlayer = 600;
-    struct Chain {
-      PlayerRow row;
-      int next = 0;
-    };
-    std::vector<Chain> chains(kPlayers);
-    std::atomic<int> stored{0}, failed{0};
+    std::atomic<int> stored{0};
     std::atomic<std::uintmax_t> largestWal{0};
     std::mutex sequencesMutex;
     std::set<std::uint32_t> sequences;
     std::promise<void> allDone;
-    std::function<void(Chain&)> queueNext = [&](Chain& chain) {
-      Change change;
-      chain.row.version += 1;
-      change.player = chain.row;
-      change.reply = ReplyMemo{chain.row.udid + "-" + std::to_string(chain.next), chain.row.id,
-                               std::string(700, 'b'), "", 1};
-      ++chain.next;
-      store->ApplyAsync(std::move(change), [&](std::exception_ptr fault) {
-        if (fault) ++failed;
-        const int n = ++stored;
-        if (n % 100 == 0) {
-          std::error_code ec;
-          auto size = std::filesystem::file_size(path + "-wal", ec);
-          if (!ec && size > largestWal) largestWal = size;
-          // The WAL header's checkpoint sequence number goes up each time the WAL starts over.
-          std::ifstream wal(path + "-wal", std::ios::binary);
-          unsigned char header[16] = {0};
-          if (wal.read(reinterpret_cast<char*>(header), sizeof header)) {
-            const std::uint32_t sequence = (std::uint32_t{header[12]} << 24) | (std::uint32_t{header[13]} << 16) |
-                                           (std::uint32_t{header[14]} << 8) | header[15];
-            std::lock_guard lock(sequencesMutex);
-            sequences.insert(sequence);
-          }
+    Chains chains(*store, kPlayers, kPerPlayer, [&](int, std::int64_t) {
+      const int n = ++stored;
+      if (n % 100 == 0) {
+        std::error_code ec;
+        auto size = std::filesystem::file_size(path + "-wal", ec);
+        if (!ec && size > largestWal) largestWal = size;
+        if (auto sequence = WalSequence(path)) {
+          std::lock_guard lock(sequencesMutex);
+          sequences.insert(*sequence);
         }
-        if (n == kPlayers * kPerPlayer) allDone.set_value();
-        else if (chain.next < kPerPlayer) queueNext(chain);
-      });
-    };
-    for (int p = 0; p < kPlayers; ++p) {
-      Chain& chain = chains[p];
-      chain.row.udid = "device-wal-" + std::to_string(p);
-      chain.row.state = std::string(700, 's');
-      chain.row.createdAt = 1;
-      chain.row.id = store->CreatePlayer(chain.row);
-      chain.row.version = 1;
-    }
-    for (auto& chain : chains) queueNext(chain);
+      }
+      if (n == kPlayers * kPerPlayer) allDone.set_value();
+    });
+    chains.Start();
     allDone.get_future().wait();
-    EXPECT_EQ(failed.load(), 0);
-    for (const auto& chain : chains) EXPECT_EQ(store->LoadPlayer(chain.row.id)->version, chain.row.version);
+    EXPECT_EQ(chains.failed(), 0);
+    for (int p = 0; p < kPlayers; ++p) {
+      EXPECT_EQ(store->LoadPlayer(chains.row(p).id)->version, chains.row(p).version);
+      EXPECT_EQ(store->LedgerSum(chains.row(p).id), kPerPlayer);
+    }
     // The WAL started over again and again while the writes went on; left to the background
     // checkpoints alone it never does, and the file passes 15 MiB. How far it grows before the
     // checkpoint thread catches up depends on how busy the machine is, so the size is the
     // storage benchmark's to measure.
     EXPECT_GT(largestWal.load(), 0u);
     EXPECT_GE(sequences.size(), 3u);
+    // The scrape counts the restarts too.
+    EXPECT_THAT(store->MetricsText(), ::testing::Not(::testing::HasSubstr("lunaveo_store_wal_restarts_total 0\n")));
   }
-  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+  RemoveDatabase(path);
+}
+
+// A process killed at any moment, the WAL starting over again and again meanwhile, still holds
+// every change it acknowledged, and each balance still matches its ledger.
+TEST(SqliteStoreWalTest, KilledWhileTheWalStartsOverKeepsEveryAcknowledgedChange) {
+  const std::string path = TempDatabase("lunaveo-kill-");
+  constexpr int kPlayers = 8;
+  int acks[2];
+  ASSERT_EQ(pipe(acks), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(acks[0]);
+    SqliteOptions options;
+    options.walRestartFrames = 128;
+    options.restartTailFrames = 32;
+    auto store = OpenSqliteStore(path, options);
+    std::mutex writing;
+    Chains chains(*store, kPlayers, 0, [&](int player, std::int64_t version) {
+      const std::int64_t record[2] = {player, version};
+      std::lock_guard lock(writing);
+      if (write(acks[1], record, sizeof record) != static_cast<ssize_t>(sizeof record)) _exit(3);
+    });
+    chains.Start();
+    std::this_thread::sleep_for(std::chrono::seconds(120));  // the parent kills it long before
+    _exit(2);
+  }
+  close(acks[1]);
+  std::vector<std::int64_t> acknowledged(kPlayers, 0);
+  std::int64_t received = 0;
+  std::optional<std::uint32_t> firstSequence;
+  auto readAck = [&] {
+    std::int64_t record[2];
+    if (read(acks[0], record, sizeof record) != static_cast<ssize_t>(sizeof record)) return false;
+    acknowledged[record[0]] = std::max(acknowledged[record[0]], record[1]);
+    ++received;
+    return true;
+  };
+  // Killed once the WAL has started over a few times since the first acknowledgements.
+  while (readAck()) {
+    if (received == 200) firstSequence = WalSequence(path);
+    if (received > 200 && received % 200 == 0) {
+      auto sequence = WalSequence(path);
+      if (firstSequence && sequence && *sequence >= *firstSequence + 5) break;
+    }
+    if (received > 400000) break;
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  while (readAck()) {
+  }  // acknowledged before the kill, still in the pipe
+  close(acks[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(firstSequence);
+  EXPECT_GE(*WalSequence(path), *firstSequence + 5);
+
+  {
+    auto store = OpenSqliteStore(path);
+    for (int p = 0; p < kPlayers; ++p) {
+      SCOPED_TRACE(p);
+      auto id = store->FindPlayerByDevice("device-chain-" + std::to_string(p));
+      ASSERT_TRUE(id);
+      auto row = store->LoadPlayer(*id);
+      EXPECT_GE(row->version, acknowledged[p]);
+      EXPECT_EQ(row->chips, row->version - 1);
+      EXPECT_EQ(store->LedgerSum(*id), row->chips);
+    }
+  }
+  RemoveDatabase(path);
+}
+
+TEST(SqliteStepTimesTest, AScrapeGivesTheLongestSinceTheLastOneAndTotalsSinceTheStart) {
+  SqliteStepTimes times;
+  using std::chrono::milliseconds;
+  times.Add(SqliteStepTimes::kWalSync, milliseconds(3));
+  times.Add(SqliteStepTimes::kWalSync, milliseconds(40));
+  times.Add(SqliteStepTimes::kWalSync, milliseconds(2));
+  times.Add(SqliteStepTimes::kRestart, milliseconds(5));
+  auto expectLines = [](const std::string& text, std::initializer_list<const char*> lines) {
+    for (const char* line : lines) EXPECT_THAT(text, ::testing::HasSubstr(line));
+  };
+  expectLines(times.Render(), {"lunaveo_store_step_longest_seconds{step=\"wal_sync\"} 0.040000\n",
+                               "lunaveo_store_step_longest_seconds{step=\"restart\"} 0.005000\n",
+                               "lunaveo_store_step_seconds_sum{step=\"wal_sync\"} 0.045000\n",
+                               "lunaveo_store_step_seconds_count{step=\"wal_sync\"} 3\n"});
+  times.Add(SqliteStepTimes::kWalSync, milliseconds(7));
+  expectLines(times.Render(), {"lunaveo_store_step_longest_seconds{step=\"wal_sync\"} 0.007000\n",
+                               "lunaveo_store_step_longest_seconds{step=\"restart\"} 0.000000\n",
+                               "lunaveo_store_step_seconds_sum{step=\"wal_sync\"} 0.052000\n",
+                               "lunaveo_store_step_seconds_count{step=\"wal_sync\"} 4\n"});
 }
 
 }  // namespace

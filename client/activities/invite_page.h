@@ -1,0 +1,55 @@
+// Small helpers the invitation pages share: reaching named children by path, binding their
+// buttons, the money texts, and the controller on the pages' parent.
+#pragma once
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "client/activities/invite_controller.h"
+#include "client/activities/ui_tool.h"
+#include "client/util/format_utils.h"
+#include "client/util/number_format.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/ui/text.h"
+
+namespace Com::Invite::page {
+
+inline engine::GameObject* Find(engine::GameObject* from, std::string_view path) {
+  if (from == nullptr) return nullptr;
+  engine::Transform* t = from->transform()->Find(path);
+  return t ? t->gameObject() : nullptr;
+}
+
+template <class T>
+T* Get(engine::GameObject* from, std::string_view path) {
+  engine::GameObject* go = Find(from, path);
+  return go ? go->GetComponent<T>() : nullptr;
+}
+
+inline void Click(engine::GameObject* from, std::string_view path, std::function<void()> action) {
+  UITool::BindClick(Find(from, path), std::move(action));
+}
+
+inline void SetText(engine::GameObject* from, std::string_view path, const std::string& text) {
+  if (auto* t = Get<engine::Text>(from, path)) t->SetText(text);
+}
+
+inline void Show(engine::GameObject* from, std::string_view path, bool on) { UITool::SetActive(Find(from, path), on); }
+
+// Yuan as vouchers (x 10000), rounded, with thousands separators.
+inline std::string Vouchers(float yuan) {
+  return FormatUtils::FormatThousand(static_cast<int64_t>(std::llround(static_cast<double>(yuan) * 10000.0)));
+}
+// "约" + yuan with three decimals + "元".
+inline std::string AboutYuan(float yuan) { return "约" + NumberFormat::Fixed(static_cast<double>(yuan), 3) + "元"; }
+
+// The controller of the page set: on the page's parent.
+inline InviteController* ControllerOf(engine::GameObject* page) {
+  engine::Transform* parent = page ? page->transform()->parent() : nullptr;
+  return parent ? parent->gameObject()->GetComponent<InviteController>() : nullptr;
+}
+
+}  // namespace Com::Invite::page

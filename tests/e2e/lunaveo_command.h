@@ -1,0 +1,37 @@
+// Running the built `lunaveo` binary from an end-to-end test, and a fresh folder for its data.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+struct CommandRun {
+  int exitCode = -1;
+  std::string output;
+};
+
+// Runs a command line and keeps its exit code and everything it printed (stderr too).
+inline CommandRun RunCommand(const std::string& binary, const std::string& args) {
+  CommandRun run;
+  const std::string command = binary + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 4096> buffer{};
+  while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.output += buffer.data();
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+inline CommandRun RunLunaveo(const std::string& args) { return RunCommand(LUNAVEO_BINARY, args); }
+
+inline std::filesystem::path FreshFolder() {
+  std::random_device rd;
+  auto dir = std::filesystem::temp_directory_path() / ("lunaveo-e2e-" + std::to_string(rd()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
