@@ -11,6 +11,7 @@
 #include "client/activities/seckill_behaviour.h"
 #include "client/activities/seckill_panel.h"
 #include "client/player/local_player.h"
+#include "client/rewards/reward_layout_binding.h"
 #include "client/ui/ui_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -24,23 +25,11 @@ using engine::GameObject;
 using engine::UILayoutContext;
 using nlohmann::json;
 
-void ReadPanel(UIBase* p, GameObject* go, const json& j, UILayoutContext& ctx) {
-  p->titleStr = j.value("title", std::string());
-  p->backable = j.value("backable", false);
-  const std::string path = j.value("aniRect", std::string());
-  if (path.empty()) return;
-  engine::Ref<UIBase> ref(p);
-  ctx.Defer([ref, go, path, &ctx] {
-    GameObject* target = ctx.Find(go, path);
-    if (ref && target) ref->aniRect = engine::Ref<engine::RectTransform>(target->GetComponent<engine::RectTransform>());
-  });
-}
-
 template <class P>
 void RegisterPanel(const char* type) {
   engine::UILayout::RegisterComponent(type, [](GameObject* go, const json& j, UILayoutContext& ctx) {
     auto* p = go->AddComponent<P>();
-    ReadPanel(p, go, j, ctx);
+    reward_layout::ReadPanel(p, go, j, ctx);
     return p;
   });
 }

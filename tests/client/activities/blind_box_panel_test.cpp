@@ -186,4 +186,33 @@ TEST_F(BlindBoxSceneTest, WithNoOpeningLeftTheButtonOnlyTellsThePlayer) {
   EXPECT_TRUE(panel->playedNames().empty());
 }
 
+// The server has no opening left for the player while the shown record still offers one.
+class BlindBoxRefusedTest : public BlindBoxSceneTest {
+ protected:
+  void AdjustRules(nlohmann::json& rules) override {
+    BlindBoxSceneTest::AdjustRules(rules);
+    rules["mystery"]["daily_openings"] = 0;
+  }
+};
+
+TEST_F(BlindBoxRefusedTest, ARefusedOpeningClearsTheLoadingAndPlaysNothing) {
+  BlindBoxPanel* panel = Open();
+  ASSERT_TRUE(panel && panel->blindBoxInfo);
+  EXPECT_EQ(panel->blindBoxInfo->life, 0);
+  panel->blindBoxInfo->life = 1;
+  const auto shown = panel->blindBoxInfo;
+  panel->OnClickOpen();
+  ASSERT_TRUE(StepUntil([panel] { return panel->loading; }, 30)) << "the video closed and the claim went out";
+  ASSERT_TRUE(StepUntil([panel] { return !panel->loading; }, 30));
+  StepUntil([] { return false; }, 5);
+  EXPECT_FALSE(panel->playing);
+  EXPECT_TRUE(panel->playedNames().empty());
+  EXPECT_TRUE(rewards.empty());
+  EXPECT_EQ(panel->blindBoxInfo, shown);
+  // Not stuck: the buttons answer again.
+  panel->OnClickList();
+  StepUntil([] { return false; }, 0.5);
+  EXPECT_EQ(ui->Top(), ui->GetPanel("blindboxRewardPanel"));
+}
+
 }  // namespace
