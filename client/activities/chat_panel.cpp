@@ -23,19 +23,23 @@
 
 namespace {
 
-// The decoded pictures by texture name, so the renderer can draw them; a picture goes when
-// the box replaces it.
+// The decoded pictures by texture name, so the renderer can draw them. Each screen draws its
+// input under one name of its own: a new picture replaces the old under it, and the renderer is
+// told to let go of the old one.
 std::map<std::string, std::shared_ptr<engine::DecodedImage>>& Pictures() {
   static std::map<std::string, std::shared_ptr<engine::DecodedImage>> pictures;
   static const bool registered = [] {
-    engine::SetPictureSource(ChatPanel::kTexturePrefix, [](const std::string& name, engine::Picture& out) {
-      auto it = Pictures().find(name);
-      if (it == Pictures().end() || !it->second) return false;
-      out.width = it->second->width;
-      out.height = it->second->height;
-      out.rgba = it->second->rgba;
-      return true;
-    });
+    engine::SetPictureSource(
+        ChatPanel::kTexturePrefix,
+        [](const std::string& name, engine::Picture& out) {
+          auto it = Pictures().find(name);
+          if (it == Pictures().end() || !it->second) return false;
+          out.width = it->second->width;
+          out.height = it->second->height;
+          out.rgba = it->second->rgba;
+          return true;
+        },
+        /*transient=*/true);
     return true;
   }();
   (void)registered;
@@ -69,6 +73,7 @@ void ChatPanel::OnCloned(const engine::CloneMap& map) {
   map.Remap(emojiPanel);
   map.Remap(tableView);
   texture_.clear();
+  name_.clear();
 }
 
 void ChatPanel::Start() {
@@ -109,6 +114,7 @@ void ChatPanel::OnDestroy() {
 void ChatPanel::DestroyPicture() {
   if (texture_.empty()) return;
   Pictures().erase(texture_);
+  engine::ReleasePicture(texture_);
   texture_.clear();
 }
 
@@ -118,8 +124,11 @@ void ChatPanel::OnInputChanged(const std::string& text) {
   std::shared_ptr<engine::DecodedImage> picture;
   if (auto bytes = TextPicture(text)) picture = engine::DecodeImage(*bytes);
   if (picture && picture->Valid()) {
-    static uint64_t counter = 0;
-    texture_ = kTexturePrefix + std::to_string(++counter);
+    if (name_.empty()) {
+      static uint64_t screens = 0;
+      name_ = kTexturePrefix + std::to_string(++screens);
+    }
+    texture_ = name_;
     Pictures()[texture_] = picture;
     auto sprite = std::make_shared<engine::Sprite>();
     sprite->name = texture_;

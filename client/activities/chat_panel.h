@@ -27,7 +27,7 @@ class ChatPanel : public engine::Behaviour<ChatPanel, UIBase> {
   static constexpr float kBarWidth = 1080;
   static constexpr float kBarPadding = 74;       // the bar around the box
   static constexpr float kTopOffset = -134;      // the message area under the title bar
-  // Texture names of the input's pictures: "chatinput:<n>".
+  // Texture names of the input's pictures: "chatinput:<screen>".
   static constexpr const char* kTexturePrefix = "chatinput:";
 
   engine::Ref<engine::RectTransform> self;
@@ -54,5 +54,6 @@ class ChatPanel : public engine::Behaviour<ChatPanel, UIBase> {
 
  private:
   void DestroyPicture();
-  std::string texture_;
+  std::string name_;     // this screen's texture name, made on its first picture
+  std::string texture_;  // the name while a picture shows
 };

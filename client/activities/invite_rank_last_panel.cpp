@@ -11,10 +11,10 @@ void InviteRankLastPanel::OnCloned(const engine::CloneMap& map) {
   asked_.clear();
 }
 
-void InviteRankLastPanel::Awake() {
+void InviteRankLastPanel::Start() {
+  RankListPanel::Start();
   if (wired_) return;
   wired_ = true;
-  RankListPanel::Awake();
   activities::WireButton(this, "img_bg/btn_close", &InviteRankLastPanel::Close);
   activities::WireButton(this, "img_bg/btn_l", &InviteRankLastPanel::PreviousPage);
   activities::WireButton(this, "img_bg/btn_r", &InviteRankLastPanel::NextPage);

@@ -13,7 +13,7 @@ class InviteRankLastPanel : public engine::Behaviour<InviteRankLastPanel, RankLi
   PageCache luckyCache;
   PageCache scoreCache;
 
-  void Awake() override;
+  void Start() override;
   void OnShowAnimatorFinished() override;
   void OnCloned(const engine::CloneMap& map) override;
   void LoadCheck() override;

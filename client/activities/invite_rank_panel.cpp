@@ -57,10 +57,10 @@ void InviteRankPanel::OnCloned(const engine::CloneMap& map) {
   wired_ = false;
 }
 
-void InviteRankPanel::Awake() {
+void InviteRankPanel::Start() {
+  RankListPanel::Start();
   if (wired_) return;
   wired_ = true;
-  RankListPanel::Awake();
   activities::WireButton(this, "header/btn_back", &InviteRankPanel::Close);
   activities::WireButton(this, "header/btn_desc", &InviteRankPanel::ShowInfo);
   activities::WireButton(this, "header/btn_info", &InviteRankPanel::ShowReward);

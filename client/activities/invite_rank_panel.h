@@ -39,7 +39,7 @@ class InviteRankPanel : public engine::Behaviour<InviteRankPanel, RankListPanel>
   // Seconds before the next refetch may go out; 0 when none is held back.
   double backoff() const { return backoff_; }
 
-  void Awake() override;
+  void Start() override;
   void OnShowAnimatorFinished() override;
   void OnHide() override;
   void OnCloned(const engine::CloneMap& map) override;

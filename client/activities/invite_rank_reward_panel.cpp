@@ -36,7 +36,7 @@ void InviteRankRewardPanel::OnCloned(const engine::CloneMap& map) {
   wired_ = false;
 }
 
-void InviteRankRewardPanel::Awake() {
+void InviteRankRewardPanel::Start() {
   if (wired_) return;
   wired_ = true;
   activities::WireButton(this, "img_bg/btn_close", &InviteRankRewardPanel::Close);

@@ -28,7 +28,7 @@ class InviteRankRewardPanel : public engine::Behaviour<InviteRankRewardPanel, UI
   // "第{0}名" for a single place, "第{0}-{1}名" for a range.
   static std::string RangeText(const InviteRankConfigItemModel& range);
 
-  void Awake() override;
+  void Start() override;
   void OnShow(const std::any& data) override;
   void OnCloned(const engine::CloneMap& map) override;
   void SelectTab(int32_t tab);

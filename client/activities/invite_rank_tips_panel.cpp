@@ -19,7 +19,7 @@ void InviteRankTipsPanel::OnCloned(const engine::CloneMap& map) {
   wired_ = false;
 }
 
-void InviteRankTipsPanel::Awake() {
+void InviteRankTipsPanel::Start() {
   if (wired_) return;
   wired_ = true;
   WireBack(this, {"img_bg/btn_close", "img_bg/Button"});
@@ -36,7 +36,7 @@ void InviteRankInfoPanel::OnCloned(const engine::CloneMap& map) {
   wired_ = false;
 }
 
-void InviteRankInfoPanel::Awake() {
+void InviteRankInfoPanel::Start() {
   if (wired_) return;
   wired_ = true;
   WireBack(this, {"img_bg/btn_close"});

@@ -14,7 +14,7 @@ class InviteRankTipsPanel : public engine::Behaviour<InviteRankTipsPanel, UIBase
  public:
   engine::Ref<engine::Text> reward;
 
-  void Awake() override;
+  void Start() override;
   void OnShow(const std::any& data) override;
   void OnCloned(const engine::CloneMap& map) override;
 
@@ -25,7 +25,7 @@ class InviteRankTipsPanel : public engine::Behaviour<InviteRankTipsPanel, UIBase
 // InviteRankInfoPanel: the rules of the rankings, from its layout; it only closes.
 class InviteRankInfoPanel : public engine::Behaviour<InviteRankInfoPanel, UIBase> {
  public:
-  void Awake() override;
+  void Start() override;
   void OnCloned(const engine::CloneMap& map) override;
 
  private:

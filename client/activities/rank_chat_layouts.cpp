@@ -15,7 +15,6 @@
 #include "engine/core/assets_folder.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/resources.h"
 #include "engine/core/transform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
@@ -160,7 +159,9 @@ void RankChatLayouts::Build(engine::GameObject* canvas, UIManager* ui) {
       {"InviteRankInfoPanel", "inviteRankInfo"}, {"ChatPanel", "chatPanel"},
   };
   for (const auto& [layout, field] : panels) {
-    GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
+    // Built in place under the canvas, so the parts anchored to the screen's edges hang from them.
+    GameObject* go = engine::UILayout::BuildFromFile(engine::UILayout::AssetsFolder() + "/ui/" + layout + ".json",
+                                                     canvas->transform());
     UIBase* panel = go ? go->GetComponent<UIBase>() : nullptr;
     if (panel == nullptr) {
       engine::Log::Error("ui: the {} layout did not build its panel", layout);

@@ -31,6 +31,7 @@ void RankListPanel::OnCloned(const engine::CloneMap& map) {
   map.Remap(page_txt);
   map.Remap(tab_lucky);
   map.Remap(tab_score);
+  tableReady_ = false;
 }
 
 void RankListPanel::WireTabs(const char* lucky, const char* point) {
@@ -38,9 +39,12 @@ void RankListPanel::WireTabs(const char* lucky, const char* point) {
   activities::WireButton(this, point, &RankListPanel::SelectPoint);
 }
 
-void RankListPanel::Awake() {
+void RankListPanel::Start() { EnsureTable(); }
+
+void RankListPanel::EnsureTable() {
   engine::TableView* table = tableView.Get();
-  if (table == nullptr) return;
+  if (table == nullptr || tableReady_) return;
+  tableReady_ = true;
   engine::Ref<RankListPanel> self(this);
   table->numberOfCells = [self](engine::TableView&) { return self ? self->RowCount() : 0; };
   table->cellSize = [](engine::TableView&, int) { return InviteRankItem::kHeight; };
@@ -69,6 +73,7 @@ engine::TableViewCell* RankListPanel::CellAt(int row) {
 }
 
 void RankListPanel::ReloadTable() {
+  EnsureTable();
   if (tableView) tableView->ReloadData();
 }
 

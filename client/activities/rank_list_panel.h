@@ -53,8 +53,9 @@ class RankListPanel : public UIBase {
   int RowCount();
   void ReloadTable();
 
-  // Makes this page the table's data source.
-  void Awake() override;
+  // Makes this page the table's data source, once its references are bound.
+  void EnsureTable();
+  void Start() override;
   void OnCloned(const engine::CloneMap& map) override;
 
  protected:
@@ -68,6 +69,7 @@ class RankListPanel : public UIBase {
  private:
   int32_t& Page() { return index == kLucky ? lucky_page : score_page; }
   engine::TableViewCell* CellAt(int row);
+  bool tableReady_ = false;
   void SelectLucky() { SelectTab(kLucky); }
   void SelectPoint() { SelectTab(kPoint); }
 };

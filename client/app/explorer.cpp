@@ -1,9 +1,9 @@
 #include "client/app/explorer.h"
 
-#include "client/app/explore_activities.h"
-
 #include <memory>
 
+#include "client/app/explore_activities.h"
+#include "client/app/explore_gifts.h"
 #include "client/net/api_manager.h"
 #include "client/player/local_player.h"
 #include "client/rewards/sign_in_panel.h"
@@ -16,15 +16,7 @@
 
 namespace {
 
-// Seconds a video and its claim may take in game time: the video plays a few seconds, the
-// wheel turns a few more.
-constexpr double kClaimSeconds = 40.0;
 constexpr int kMaxSpins = 20;
-
-template <class T>
-T* Panel(UIManager* ui, const std::string& field) {
-  return ui ? dynamic_cast<T*>(ui->GetPanel(field)) : nullptr;
-}
 
 }  // namespace
 
@@ -39,6 +31,7 @@ void Explorer::Visit() {
   Withdraw();
   Invite();
   VisitRank();
+  ExploreGifts::Visit(step_, [this](const std::string& path) { Count(path); });
   ExploreActivities(step_, [this](const std::string& path) { Count(path); });
   if (UIManager* now = UIManager::Instance()) now->Clear();
 }

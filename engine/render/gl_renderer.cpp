@@ -446,6 +446,7 @@ void GlRenderer::BeginFrame(const FrameView& view) {
   s.inFrame = true;
   s.sceneFlushed = false;
   s.current = RenderStats{s.stats.frames};
+  if (s.sprites) s.sprites->ForgetReleased();
   s.opaqueVertices.clear();
   s.opaqueIndices.clear();
   s.blendVertices.clear();
@@ -496,6 +497,7 @@ void GlRenderer::EndFrame() {
   s_->FlushUI();
   s_->inFrame = false;
   s_->current.frames = s_->stats.frames + 1;
+  s_->current.spriteTextures = s_->sprites ? s_->sprites->separateTextures() : 0;
   s_->stats = s_->current;
 }
 

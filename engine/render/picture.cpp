@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace engine {
 
@@ -15,14 +16,40 @@ std::map<std::string, PictureSource>& Sources() {
   static std::map<std::string, PictureSource> sources;
   return sources;
 }
+std::set<std::string>& TransientPrefixes() {
+  static std::set<std::string> prefixes;
+  return prefixes;
+}
+// A set, so a name released again and again while nothing draws (a headless run) is held once.
+std::set<std::string>& Released() {
+  static std::set<std::string> names;
+  return names;
+}
 }  // namespace
 
-void SetPictureSource(const std::string& prefix, PictureSource source) {
+void SetPictureSource(const std::string& prefix, PictureSource source, bool transient) {
+  TransientPrefixes().erase(prefix);
   if (source) {
     Sources()[prefix] = std::move(source);
+    if (transient) TransientPrefixes().insert(prefix);
   } else {
     Sources().erase(prefix);
   }
+}
+
+bool IsTransientPicture(const std::string& name) {
+  for (const auto& prefix : TransientPrefixes()) {
+    if (name.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+void ReleasePicture(const std::string& name) { Released().insert(name); }
+
+std::vector<std::string> TakeReleasedPictures() {
+  std::vector<std::string> names(Released().begin(), Released().end());
+  Released().clear();
+  return names;
 }
 
 bool LoadPicture(const std::string& name, Picture& out) {

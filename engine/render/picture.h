@@ -21,7 +21,16 @@ struct Picture {
 using PictureSource = std::function<bool(const std::string& name, Picture& out)>;
 
 // Names starting with `prefix` are made by `source` from now on (an empty source removes it).
-void SetPictureSource(const std::string& prefix, PictureSource source);
+// A `transient` source's pictures come and go (a box's text drawn anew on every key): the
+// renderer gives each a texture of its own, which ReleasePicture frees, instead of packing
+// it for good with the lasting pictures.
+void SetPictureSource(const std::string& prefix, PictureSource source, bool transient = false);
+bool IsTransientPicture(const std::string& name);
+// The picture of this name is gone or changed: the renderer frees what it holds of it and
+// loads it again if it is drawn again. Main thread.
+void ReleasePicture(const std::string& name);
+// The names released since the last call; the renderer drains them.
+std::vector<std::string> TakeReleasedPictures();
 // False when the name has no source and no readable file.
 bool LoadPicture(const std::string& name, Picture& out);
 // Writes RGBA pixels (rows top first) as a PNG file.

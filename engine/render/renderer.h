@@ -74,6 +74,7 @@ struct RenderStats {
   size_t uiVertices = 0; // in the last finished frame
   int drawCalls = 0;     // GPU draw calls of the last finished frame (0 for the null renderer)
   size_t vertices = 0;   // vertices sent to the GPU in the last finished frame
+  size_t spriteTextures = 0;  // sprite textures held apart from the shared pages
 };
 
 // A finished frame's pixels, RGBA, rows top first.

@@ -47,6 +47,20 @@ bool SpritePages::PlaceOnPage(Page& page, int w, int h, int& x, int& y) {
   return true;
 }
 
+void SpritePages::Forget(const std::string& texture) {
+  auto it = places_.find(texture);
+  if (it == places_.end()) return;
+  if (auto own = std::find(own_.begin(), own_.end(), it->second.texture); own != own_.end()) {
+    glDeleteTextures(1, &*own);
+    own_.erase(own);
+  }
+  places_.erase(it);
+}
+
+void SpritePages::ForgetReleased() {
+  for (const std::string& released : TakeReleasedPictures()) Forget(released);
+}
+
 const SpritePages::Place& SpritePages::Find(const std::string& texture) {
   if (auto it = places_.find(texture); it != places_.end()) return it->second;
   Place place;
@@ -56,8 +70,10 @@ const SpritePages::Place& SpritePages::Find(const std::string& texture) {
     place.texture = plain_;
     return places_.emplace(texture, place).first->second;
   }
-  if (pic.width + 2 * kPagePad > kPageSize || pic.height + 2 * kPagePad > kPageSize) {
+  if (pic.width + 2 * kPagePad > kPageSize || pic.height + 2 * kPagePad > kPageSize || IsTransientPicture(texture)) {
     place.texture = MakeTexture(pic.width, pic.height, GL_RGBA8, GL_RGBA, pic.rgba.data());
+    // Rows run top first as on a page: v = 0 is the picture's last row.
+    place.uv = glm::vec4(0, 1, 1, -1);
     own_.push_back(place.texture);
     return places_.emplace(texture, place).first->second;
   }

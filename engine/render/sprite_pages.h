@@ -31,6 +31,10 @@ class SpritePages {
   SpritePages& operator=(const SpritePages&) = delete;
 
   const Place& Find(const std::string& texture);
+  // Lets go of the pictures released since the last call (ReleasePicture); once a frame.
+  void ForgetReleased();
+  // Textures held apart from the pages: pictures too big for a page, and transient ones.
+  size_t separateTextures() const { return own_.size(); }
 
  private:
   struct Page {
@@ -38,6 +42,7 @@ class SpritePages {
     int shelfX = 0, shelfY = 0, shelfHeight = 0;
   };
   static bool PlaceOnPage(Page& page, int w, int h, int& x, int& y);
+  void Forget(const std::string& texture);
 
   GLuint plain_;
   std::vector<Page> pages_;

@@ -8,9 +8,13 @@
 #include <string>
 
 #include "client/activities/invite_rank_api.h"
+#include "client/activities/invite_rank_last_panel.h"
 #include "client/activities/invite_rank_panel.h"
+#include "client/activities/invite_rank_reward_panel.h"
 #include "client/activities/invite_rank_tips_panel.h"
 #include "engine/storage/key_value_store.h"
+#include "engine/core/transform.h"
+#include "engine/ui/button.h"
 #include "engine/ui/table_view.h"
 #include "engine/ui/text.h"
 #include "tests/client/game/server_scene_fixture.h"
@@ -104,16 +108,77 @@ TEST_F(InviteRankPanelTest, PagesFollowTheFirstPagesTotal) {
   ASSERT_TRUE(Settled(page));
   EXPECT_EQ(page->page_txt->text(), "1/3");
   EXPECT_EQ(page->tableView->visibleCells().size(), 3u) << "every row of a short page shows";
+  // The layout's paging buttons, as a player taps them.
+  auto tap = [page](const char* path) {
+    engine::Transform* t = page->transform()->Find(path);
+    ASSERT_NE(t, nullptr) << path;
+    t->gameObject()->GetComponent<engine::Button>()->onClick.Invoke();
+  };
   const char* forward[] = {"2/3", "3/3", "3/3"};
   for (const char* text : forward) {
-    page->NextPage();
+    tap("bottom/btn_r");
     ASSERT_TRUE(Settled(page));
     EXPECT_EQ(page->page_txt->text(), text);
   }
   EXPECT_EQ(page->score_page, 3) << "next stops at the last page";
-  for (int i = 0; i < 3; ++i) page->PreviousPage();
+  for (int i = 0; i < 3; ++i) tap("bottom/btn_l");
   EXPECT_EQ(page->score_page, 1);
   EXPECT_EQ(page->page_txt->text(), "1/3");
+  // The lucky tab keeps a page of its own; coming back finds the point tab where it was.
+  tap("content/tab_r");
+  EXPECT_EQ(page->index, kLucky);
+  EXPECT_EQ(page->lucky_page, 1);
+  ASSERT_TRUE(Settled(page));
+  tap("content/tab_l");
+  EXPECT_EQ(page->page_txt->text(), "1/3");
+  tap("header/btn_back");
+  StepFor(1);
+  EXPECT_EQ(ui->Top(), nullptr);
+}
+
+TEST_F(InviteRankPanelTest, YesterdaysPageAndTheRewardTableOpenFromTheMainPage) {
+  InviteRankPanel* page = Open();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(Settled(page));
+  auto tap = [this](const char* path) {
+    engine::Transform* t = ui->Top()->transform()->Find(path);
+    ASSERT_NE(t, nullptr) << path;
+    t->gameObject()->GetComponent<engine::Button>()->onClick.Invoke();
+    StepFor(0.6);
+  };
+  const int lists = answered["api/custom_rank/list"];
+  tap("bottom/btn_rank");
+  auto* last = dynamic_cast<InviteRankLastPanel*>(ui->Top());
+  ASSERT_NE(last, nullptr);
+  ASSERT_TRUE(StepUntil([last] { return last->scoreCache.count(1) > 0; }, 10)) << "yesterday's first page";
+  EXPECT_EQ(answered["api/custom_rank/list"], lists + 1);
+  EXPECT_EQ(last->page_txt->text(), "0/0") << "nobody cleared a level yesterday";
+  tap("img_bg/tab_r");
+  ASSERT_TRUE(StepUntil([last] { return last->luckyCache.count(1) > 0; }, 10));
+  tap("img_bg/tab_l");
+  StepFor(1);
+  EXPECT_EQ(answered["api/custom_rank/list"], lists + 2) << "a page held is not asked again";
+  tap("img_bg/btn_close");
+  ASSERT_EQ(ui->Top(), page);
+
+  tap("header/btn_info");
+  auto* table = dynamic_cast<InviteRankRewardPanel*>(ui->Top());
+  ASSERT_NE(table, nullptr);
+  auto rows = [table] {
+    std::vector<std::string> out;
+    for (int i = 0; i < table->content->childCount(); ++i) {
+      engine::GameObject* row = table->content->GetChild(i)->gameObject();
+      if (!row->activeSelf()) continue;
+      out.push_back(row->transform()->Find("rank")->gameObject()->GetComponent<engine::Text>()->text() + " " +
+                    row->transform()->Find("reward")->gameObject()->GetComponent<engine::Text>()->text());
+    }
+    return out;
+  };
+  EXPECT_EQ(rows(), (std::vector<std::string>{"第1名 30元", "第2-3名 10元", "第4-10名 3元", "第11-500名 0.3元"}));
+  tap("img_bg/tab_r");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"第1名 50元", "第2-3名 20元", "第4-10名 5元", "第11-300名 0.5元"}));
+  tap("img_bg/btn_close");
+  EXPECT_EQ(ui->Top(), page);
 }
 
 TEST_F(InviteRankPanelTest, YesterdaysRewardIsToldOnceADayAndNotAtAllWhenNothingWasEarned) {
@@ -143,7 +208,10 @@ TEST_F(InviteRankPanelTest, YesterdaysRewardIsToldOnceADayAndNotAtAllWhenNothing
       if (*c.notice && showing == 0) {
         ASSERT_NE(tips, nullptr) << "the notice opens over the page";
         EXPECT_EQ(tips->reward->text(), c.notice);
-        UIManager::Back(false);
+        StepFor(0.5);
+        tips->transform()->Find("img_bg/Button")->gameObject()->GetComponent<engine::Button>()->onClick.Invoke();
+        StepFor(0.5);
+        EXPECT_EQ(ui->Top(), page) << "its button closes the notice";
       } else {
         EXPECT_EQ(tips, nullptr);
       }

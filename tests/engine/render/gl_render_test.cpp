@@ -19,6 +19,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/picture.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -464,6 +465,49 @@ TEST_F(GlRenderTest, FilledImagesDrawTheirFilledPartOnly) {
   // A quarter of the dial, a quarter of its square (give or take the fan's edges).
   const int dialRed = Count(f, 80, 200, 240, 360, IsRed);
   EXPECT_NEAR(dialRed, 160 * 160 / 4, 160 * 160 / 40);
+}
+
+// A picture drawn anew under the same name (a text box's picture on every key) shows its new
+// pixels once released, and keeps one texture of its own rather than filling the shared pages.
+TEST_F(GlRenderTest, AReleasedTransientPictureDrawsAnewAndLetsGoOfItsTexture) {
+  glm::u8vec4 colour(230, 20, 20, 255);
+  engine::SetPictureSource(
+      "transient-test:",
+      [&colour](const std::string&, engine::Picture& out) {
+        // The colour over a white lower half, so a picture drawn upside down shows.
+        out.width = out.height = 16;
+        out.rgba.clear();
+        for (int i = 0; i < 16 * 16; ++i) {
+          const glm::u8vec4 c = i < 8 * 16 ? colour : glm::u8vec4(255);
+          out.rgba.insert(out.rgba.end(), {c.r, c.g, c.b, c.a});
+        }
+        return true;
+      },
+      /*transient=*/true);
+  auto sprite = std::make_shared<engine::Sprite>();
+  sprite->name = sprite->texture = "transient-test:box";
+  sprite->rect = engine::Rect(0, 0, 16, 16);
+  engine::GameObject* canvas = MakeCanvas();
+  engine::Image* box = MakeImage(canvas, glm::vec2(100, 100), glm::vec2(80, 80), glm::vec4(1));
+  box->SetSprite(sprite);
+  engine::Image* other = MakeImage(canvas, glm::vec2(300, 100), glm::vec2(40, 40), glm::vec4(1));
+  other->SetSprite("white");
+  const FramePixels first = Frame();
+  EXPECT_TRUE(IsRed(first.At(140, 160))) << "the picture's first rows at the top";
+  EXPECT_TRUE(IsWhite(first.At(140, 120)));
+  EXPECT_EQ(gl_->stats().spriteTextures, 1u);
+  for (int key = 0; key < 5; ++key) {
+    colour = key % 2 ? glm::u8vec4(230, 20, 20, 255) : glm::u8vec4(20, 20, 230, 255);
+    engine::ReleasePicture(sprite->texture);
+    const FramePixels f = Frame();
+    EXPECT_EQ(IsRed(f.At(140, 160)), key % 2 == 1) << "key " << key;
+    EXPECT_EQ(gl_->stats().spriteTextures, 1u) << "key " << key;
+  }
+  box->gameObject()->SetActive(false);
+  engine::ReleasePicture(sprite->texture);
+  Frame();
+  EXPECT_EQ(gl_->stats().spriteTextures, 0u) << "a released picture no longer drawn holds nothing";
+  engine::SetPictureSource("transient-test:", nullptr);
 }
 
 }  // namespace
