@@ -92,8 +92,13 @@ TEST_F(SeckillTest, TheRecordShowsTheRoundsOnTheHourAndTheDaysAllowance) {
 TEST_F(SeckillTest, RegistrationIsFreeFirstThenNeedsAVideoAndStopsAtTheDailyCount) {
   Player p = NewPlayer("register");
   const std::int64_t round = NextRound();
-  auto first = Answer(Register(p, false));
+  NextSecond();
+  Signed free = Sign(*p.client, {});
+  Reply sent = p.client->Send("api/custom_seckill/register", free.body, free.headers);
+  auto first = Answer(sent);
   ASSERT_TRUE(first);
+  // The same request again is answered as the first time and registers nothing more.
+  EXPECT_EQ(p.client->Send("api/custom_seckill/register", free.body, free.headers).body, sent.body);
   ASSERT_TRUE(first->custom_seckill->my);
   EXPECT_EQ(first->custom_seckill->my->round, round);
   EXPECT_EQ(first->custom_seckill->life, 1);
