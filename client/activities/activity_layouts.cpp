@@ -13,6 +13,7 @@
 #include "client/player/local_player.h"
 #include "client/rewards/reward_layout_binding.h"
 #include "client/ui/ui_manager.h"
+#include "client/ui/layout_panels.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -50,20 +51,12 @@ void ActivityLayouts::RegisterComponents() {
 
 void ActivityLayouts::BuildPanels(GameObject* canvas, UIManager* ui) {
   RegisterComponents();
-  const std::pair<const char*, const char*> panels[] = {
+  const LayoutPanel panels[] = {
       {"BlindBoxPanel", "blindboxPanel"},
       {"BlindBoxRewardPanel", "blindboxRewardPanel"},
       {"BlindBoxRulePanel", "blindboxRulePanel"},
       {"SeckillPanel", "seckillPanel"},
   };
-  for (const auto& [layout, field] : panels) {
-    GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
-    UIBase* panel = go ? go->GetComponent<UIBase>() : nullptr;
-    if (panel == nullptr) {
-      engine::Log::Error("ui: the {} layout did not build its panel", layout);
-      continue;
-    }
-    ui->SetPanel(field, panel);
-  }
+  AddLayoutPanels(canvas->transform(), ui, panels);
   ui->blindBoxData = [] { return std::any(LocalPlayer::GetBlindBox()); };
 }

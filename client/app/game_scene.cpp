@@ -30,6 +30,7 @@
 #include "client/ui/gain_hint.h"
 #include "client/game/topbar.h"
 #include "client/ui/ui_manager.h"
+#include "client/ui/layout_panels.h"
 #include "engine/core/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/mesh/material.h"
@@ -165,7 +166,7 @@ void BuildAdPanels(engine::GameObject* canvas, UIManager* ui) {
 // withdrawal with its history and its ways to earn, the final target, the piggy bank with its
 // lottery and the offline red packet, the collections and the settings, from their layouts.
 void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
-  const std::pair<const char*, const char*> panels[] = {
+  const LayoutPanel panels[] = {
       {"CompletedPanel", "completedPanel"},
       {"RedPacketPanel", "redPacketPanel"},
       {"RedPacketReward", "redPacketRewardPanel"},
@@ -188,15 +189,7 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
       {"NewUser", "newUser"},
       {"GuidePanel", "guidePanel"},
   };
-  for (const auto& [layout, field] : panels) {
-    engine::GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
-    UIBase* panel = go ? go->GetComponent<UIBase>() : nullptr;
-    if (panel == nullptr) {
-      engine::Log::Error("ui: the {} layout did not build its panel", layout);
-      continue;
-    }
-    ui->SetPanel(field, panel);
-  }
+  AddLayoutPanels(canvas->transform(), ui, panels);
 }
 
 // The HUD, from its layout.
