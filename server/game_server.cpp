@@ -16,6 +16,7 @@
 #include "client/net/wire/request_signer.h"
 #include "server/form_checks.h"
 #include "server/game_endpoints.h"
+#include "server/side_notes.h"
 
 namespace server {
 
@@ -277,9 +278,13 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
         }
       }
       rules_.Touch(call.state, call.now);
+      const SideRecords before = TakeSideRecords(records_, rules_, call.state);
       if (call.CarriesAd()) code = Verify(call);
       if (code == codes::kOk) code = (this->*(endpoint->action))(call);
       if (code == codes::kOk && call.CarriesAd()) NoteVerified(call);
+      if (code == codes::kOk) {
+        NoteSideChanges(endpoint->path, endpoint->login, before, TakeSideRecords(records_, rules_, call.state), call.notes);
+      }
       if (code == codes::kOk && endpoint->mutating) {
         CommitAsync(call, reply, started);
         return std::nullopt;

@@ -10,7 +10,6 @@
 #include "client/activities/invite_record_panel.h"
 #include "client/activities/invite_redeem_panel.h"
 #include "client/activities/invite_share_panel.h"
-#include "client/game/topbar.h"
 #include "client/ui/ui_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -83,7 +82,6 @@ GameObject* InviteLayouts::Build(GameObject* canvas, UIManager* ui) {
   rect->SetAnchors({0, 0}, {1, 1});
   rect->SetSizeDelta({0, 0});
   holder->AddComponent<InviteController>();
-  Topbar::tryShowInviteTips = &InviteController::TryShowInviteTips;
   for (const auto& [layout, field] : kPages) {
     GameObject* go = engine::Resources::Instantiate(layout, holder->transform());
     auto* panel = go ? go->GetComponent<UIBase>() : nullptr;

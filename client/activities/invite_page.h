@@ -43,6 +43,10 @@ inline void Show(engine::GameObject* from, std::string_view path, bool on) { UIT
 inline std::string Vouchers(float yuan) {
   return FormatUtils::FormatThousand(static_cast<int64_t>(std::llround(static_cast<double>(yuan) * 10000.0)));
 }
+// Yuan as vouchers, rounded, in plain digits.
+inline std::string PlainVouchers(float yuan) {
+  return std::to_string(std::llround(static_cast<double>(yuan) * 10000.0));
+}
 // "约" + yuan with three decimals + "元".
 inline std::string AboutYuan(float yuan) { return "约" + NumberFormat::Fixed(static_cast<double>(yuan), 3) + "元"; }
 

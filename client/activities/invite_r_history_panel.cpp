@@ -81,7 +81,7 @@ void InviteRHistoryPanel::Draw() {
     const InviteRHistory& row = *rows[static_cast<size_t>(i)];
     page::SetText(cell, "text_name", FormatUtils::Format("{0}元-提现至微信", row.money));
     page::SetText(cell, "text_time", InviteController::ConvertUtcTime2LocalTime(row.created_at));
-    page::SetText(cell, "amount/text_amount", "-" + page::Vouchers(row.money));
+    page::SetText(cell, "amount/text_amount", "-" + page::PlainVouchers(row.money));
     if (auto* desc = page::Get<engine::Text>(cell, "text_desc")) {
       desc->SetText(StatusText(row.status));
       desc->SetColor(row.status == 3 ? self->lightBlue : row.status == 4 ? self->pink : self->green);
@@ -101,10 +101,10 @@ void InviteRHistoryPanel::Draw() {
     if (auto* avatar = page::Get<engine::Image>(cell, "image_avatar"); avatar && guest && !guest->headimgurl.empty()) {
       ImageDownloader::Load(avatar, guest->headimgurl, 120.0f, 120.0f);
     }
-    page::SetText(cell, "today/text_amount", "+" + page::Vouchers(std::fabs(entry.amount)));
+    page::SetText(cell, "today/text_amount", "+" + page::PlainVouchers(std::fabs(entry.amount)));
   });
   page::Show(go, std::string(kPay) + "/image_empty", entries.empty());
-  page::SetText(go, std::string(kPay) + "/total/text_total", page::Vouchers(controller_ ? controller_->GetTodayReward() : 0.0f));
+  page::SetText(go, std::string(kPay) + "/total/text_total", page::PlainVouchers(controller_ ? controller_->GetTodayReward() : 0.0f));
 }
 
 }  // namespace Com::Invite

@@ -43,7 +43,7 @@ void InviteRedeemPanel::OnShow(const std::any& data) {
 void InviteRedeemPanel::Redraw() {
   engine::GameObject* go = gameObject();
   const float cash = controller_ ? controller_->GetInviteMoney() : 0.0f;
-  page::SetText(go, "Bg/top/money/text_money", std::to_string(std::llround(static_cast<double>(cash) * 10000.0)));
+  page::SetText(go, "Bg/top/money/text_money", page::PlainVouchers(cash));
   page::SetText(go, "Bg/top/text_rmb", page::AboutYuan(cash));
   if (auto* row = page::Get<engine::RectTransform>(go, "Bg/top/money")) engine::LayoutRebuilder::ForceRebuildLayoutImmediate(row);
   const auto* tiers = controller_ ? controller_->GetRedeemConfig() : nullptr;

@@ -59,6 +59,7 @@ void Explorer::Invite() {
     const auto record = controller ? controller->data : nullptr;
     const int32_t successes = record && record->custom_invite ? record->custom_invite->invite_success : 0;
     for (const char* key : {"1", "2", "3", "4"}) {
+      if (!record || !record->custom_invite) break;
       const auto task = controller ? controller->GetSmallTaskConfigByKey(key) : nullptr;
       if (!task || !page || !InvitePanel::Reaches(successes, task->target)) continue;
       const auto& claimed = record->custom_invite->task_claim_small;
@@ -90,4 +91,5 @@ void Explorer::Invite() {
     step_([page] { return !page || !page->loading; }, kSeconds);
     if (controller && controller->data != before) Count("api/custom_invite/redeem");
   }
+  if (UIManager* now = UIManager::Instance()) now->Clear();
 }

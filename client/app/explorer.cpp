@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "client/app/explore_gifts.h"
 #include "client/net/api_manager.h"
 #include "client/player/local_player.h"
 #include "client/rewards/sign_in_panel.h"
@@ -14,15 +15,7 @@
 
 namespace {
 
-// Seconds a video and its claim may take in game time: the video plays a few seconds, the
-// wheel turns a few more.
-constexpr double kClaimSeconds = 40.0;
 constexpr int kMaxSpins = 20;
-
-template <class T>
-T* Panel(UIManager* ui, const std::string& field) {
-  return ui ? dynamic_cast<T*>(ui->GetPanel(field)) : nullptr;
-}
 
 }  // namespace
 
@@ -37,6 +30,7 @@ void Explorer::Visit() {
   Withdraw();
   Invite();
   VisitRank();
+  ExploreGifts::Visit(step_, [this](const std::string& path) { Count(path); });
   if (UIManager* now = UIManager::Instance()) now->Clear();
 }
 

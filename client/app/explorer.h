@@ -12,8 +12,20 @@
 #include <map>
 #include <string>
 
+#include "client/ui/ui_manager.h"
+
 class Explorer {
  public:
+  // Seconds a video and its claim may take in game time: the video plays a few seconds, the
+  // wheel turns a few more, the lottery's light runs at least three.
+  static constexpr double kClaimSeconds = 40.0;
+
+  // The scene's panel of that field as its class; null when the scene has none.
+  template <class T>
+  static T* Panel(UIManager* ui, const std::string& field) {
+    return ui ? dynamic_cast<T*>(ui->GetPanel(field)) : nullptr;
+  }
+
   // Steps frames until the condition holds or the virtual seconds ran out; false on time-out.
   using Stepper = std::function<bool(const std::function<bool()>& done, double virtualSeconds)>;
 
@@ -21,6 +33,8 @@ class Explorer {
 
   // One visit; the game scene must be loaded with no level under way.
   void Visit();
+  // The invitation pages alone (explore_invite.cpp); Visit includes them.
+  void Invite();
 
   // Server path -> answers with a record, over every visit.
   const std::map<std::string, int32_t>& answered() const { return answered_; }
@@ -36,8 +50,6 @@ class Explorer {
   void VisitRank();  // explore_rank.cpp
   // The collections and the cash goal (explore_collections.cpp).
   void VisitCollections();
-  // The invitation pages (explore_invite.cpp).
-  void Invite();
   void Count(const std::string& path) { ++answered_[path]; }
 
   Stepper step_;

@@ -16,6 +16,7 @@
 #include "client/game/tap_to_play.h"
 #include "client/rewards/cash_pro.h"
 #include "client/rewards/collections_setting_layouts.h"
+#include "client/rewards/new_user_layouts.h"
 #include "client/rewards/reward_layouts.h"
 #include "client/rewards/sign_in_panel.h"
 #include "client/rewards/slots_layouts.h"
@@ -183,6 +184,8 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
       {"RedeemPanel", "redeemPanel"},
       {"CollectionsPanel", "collectionPanel"},
       {"SettingPanel", "settingPanel"},
+      {"NewUser", "newUser"},
+      {"GuidePanel", "guidePanel"},
   };
   for (const auto& [layout, field] : panels) {
     engine::GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
@@ -233,6 +236,7 @@ void GameScene::Build() {
 
   RewardLayouts::RegisterComponents();
   CollectionsSettingLayouts::RegisterComponents();
+  NewUserLayouts::RegisterComponents();
   if (!engine::Resources::IsRegistered("Topbar")) ClientLayouts::RegisterAll();
   Topbar* topbar = BuildHud(canvas);
   // The HUD's sprites and the collection icons resolve through the scene's sprite manager.

@@ -218,7 +218,6 @@ void HeadlessBot::Update() {
         state_ = State::Completing;
         return;
       }
-      if (ClosePopUp()) return;
       swipeCooldown_ -= dt;
       Swipe();
       return;
@@ -287,17 +286,6 @@ bool HeadlessBot::HandlePanel() {
   auto* rect = button->GetComponent<engine::RectTransform>();
   if (rect == nullptr) return true;
   Press(rect->worldRect().center());
-  return true;
-}
-
-bool HeadlessBot::ClosePopUp() {
-  UIManager* ui = GameController::GetUIManager();
-  UIBase* top = ui != nullptr ? ui->Top() : nullptr;
-  if (top == nullptr) return false;
-  if (swipeFrame_ > 0) engine::InputInjector::TouchEnd(kFinger, lastFinger_);
-  swipeFrame_ = -1;
-  // Still popping in: wait, as a finger would.
-  if (top->gameObject()->activeInHierarchy() && top->transform()->localScale().x >= 0.99f) UIManager::Back(true);
   return true;
 }
 

@@ -81,9 +81,6 @@ class HeadlessBot : public engine::Behaviour<HeadlessBot> {
   void Press(glm::vec2 spot);
   // Works the open ad panel, if one is on top; true while one is.
   bool HandlePanel();
-  // A panel over the level being played (a login pop-up whose answer came after the start) is
-  // closed, as a player would; true while one is there.
-  bool ClosePopUp();
   bool WantsAutoCut() const;
   bool WantsLevelClear() const;
   void FinishLevel();

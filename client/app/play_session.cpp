@@ -367,6 +367,8 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     // The invitee comes once the inviter's address is known, and plays before the inviter's
     // levels, so the inviter's later visits find it counted.
     if (played == 0 && options.players >= 2) {
+      // The invitation pages show the address the second player opens.
+      if (!options.explore) explorer.Invite();
       if (!RunInvitee(client, explorer, options, dataDir, pace, &result)) break;
       bot = client.bot;
       botRef = engine::Ref<HeadlessBot>(bot);

@@ -174,12 +174,7 @@ bool Topbar::PopStep(int32_t step) {
     } else if (k == 2) {
       if (Player::GetInvite() <= 2 && ui->GetPanel("inviteTipsPanel") != nullptr) {
         Player::IncreaseInvite();
-        // The prompt is the last pop-up: when it opens later, with the record, nothing waits on it.
-        if (tryShowInviteTips) {
-          tryShowInviteTips();
-        } else {
-          ui->ShowInviteTips();
-        }
+        ui->ShowInviteTips();
       }
     } else {
       return false;

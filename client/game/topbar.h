@@ -10,8 +10,6 @@
 // stall the chain. The HUD lives one level; the static state below lives for the app's run.
 #pragma once
 
-#include <functional>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,9 +53,6 @@ class Topbar : public engine::Behaviour<Topbar, UIAdBase> {
   static inline float bubbleTime = kBubbleDelay;
   static inline int32_t bubbleType = 8;
   static inline int64_t smallTimestamp = 0;
-  // The invitation prompt of the login pop-ups: the invitation pages ask the server for the
-  // record first and open it with the answer. Unset, the prompt opens at once.
-  static inline std::function<void()> tryShowInviteTips;
 
   // Scene data.
   engine::Ref<engine::GameObject> hit;
@@ -147,6 +142,8 @@ class Topbar : public engine::Behaviour<Topbar, UIAdBase> {
   void AutoCut();
   void OnTokenCLicked();
   void OnRedeemClicked() {}
+  // The cash button: the withdrawal panel over whatever is open.
+  void OnDollarClicked() { OpenEntry("wxCashPanel"); }
 
   // Login pop chain, step k; true when a panel popped and the chain waits for it.
   bool PopStep(int32_t step);

@@ -55,11 +55,12 @@ TEST(PlayInvite, TheSecondPlayerArrivesThroughTheInvitationAndEveryInvitationPat
   std::filesystem::remove_all(data);
 }
 
-TEST(PlayInvite, TheSameSeedRepeatsBothPlayersExactly) {
+TEST(PlayInvite, WithoutExploringTheSameSeedRepeatsBothPlayersExactly) {
   // The second client and the first one's restart go on from the run's clock, so the server
-  // sees the same requests at the same times.
-  const CommandRun first = RunLunaveo("play --headless --levels 2 --explore --players 2 --seed 9");
-  const CommandRun second = RunLunaveo("play --headless --levels 2 --explore --players 2 --seed 9");
+  // sees the same requests at the same times. Without --explore the bot still opens the
+  // invitation pages once, for the address.
+  const CommandRun first = RunLunaveo("play --headless --levels 2 --players 2 --seed 9");
+  const CommandRun second = RunLunaveo("play --headless --levels 2 --players 2 --seed 9");
   ASSERT_EQ(first.exitCode, 0) << first.output;
   EXPECT_EQ(first.output, second.output);
   EXPECT_NE(first.output.find("the inviter has 1 invitee, 1 counted"), std::string::npos) << first.output;

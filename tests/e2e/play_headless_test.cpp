@@ -261,11 +261,33 @@ TEST(PlayWindow, WritesTheRequestedScreenshots) {
   std::filesystem::remove_all(dir);
 }
 
+// A panel asked for by a field the game scene does not have fails the run instead of leaving
+// pictures of the bare level; a panel it has is opened and the run succeeds.
+TEST(PlayWindow, OpensTheAskedPanelAndFailsOnAFieldTheSceneLacks) {
+  struct Case {
+    const char* field;
+    int exitCode;
+    bool complains;
+  } cases[] = {{"piggy", 0, false}, {"noSuchPanel", 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const auto dir = FreshFolder();
+    const CommandRun run = RunLunaveo(std::string("play --size 270x585 --bot --seed 1 --frames 300 --open-panel ") +
+                                      c.field + " --data " + (dir / "data").string());
+    std::filesystem::remove_all(dir);
+    if (run.output.find("no window") != std::string::npos) GTEST_SKIP() << "no GL ES 3 context here: " << run.output;
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_EQ(run.output.find("has no panel") != std::string::npos, c.complains) << run.output;
+    EXPECT_EQ(run.output.find(std::string("panel ") + c.field + " opened") != std::string::npos, !c.complains)
+        << run.output;
+  }
+}
+
 }  // namespace
 
 namespace {
 
-TEST(PlayHeadless, ExploringSignsInSpinsClaimsExchangesAndWithdrawsWithEveryPathAnsweringCodeZero) {
+TEST(PlayHeadless, ExploringSignsInSpinsClaimsExchangesGiftsAndWithdrawsWithEveryPathAnsweringCodeZero) {
   const auto data = FreshFolder();
   const CommandRun run = RunLunaveo("play --headless --levels 10 --explore --seed 5 --data " + data.string());
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -275,11 +297,15 @@ TEST(PlayHeadless, ExploringSignsInSpinsClaimsExchangesAndWithdrawsWithEveryPath
     answered[(*it)[1]] = std::stoi((*it)[2]);
   }
   for (const char* path : {"api/sign/sign", "api/cash/info", "api/cash/apply", "api/cash/history", "api/custom_sign/info",
-                           "api/custom_sign/apply", "api/spin/info", "api/spin/play"}) {
+                           "api/custom_sign/apply", "api/spin/info", "api/spin/play", "api/chips_box/claim",
+                           "api/chips_box/key", "api/task/claim", "api/task/redeem"}) {
     EXPECT_GE(answered[path], 1) << path << "\n" << run.output;
   }
-  // One sign-in and one day's spins at most: the whole run is one server day.
+  // One sign-in, one emptied piggy bank and one day's spins at most: the whole run is one
+  // server day. Every cleared level but the last gives a ticket, drawn before the next.
   EXPECT_EQ(answered["api/sign/sign"], 1) << run.output;
+  EXPECT_EQ(answered["api/chips_box/claim"], 1) << run.output;
+  EXPECT_EQ(answered["api/chips_box/key"], 9) << run.output;
   EXPECT_LE(answered["api/spin/play"], 5) << run.output;
   // The withdrawal and every reward left the server's balance and the mirror equal.
   EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;

@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
                    "server's address + report/)");
   play->add_flag("--guest", options.guest, "log in as a guest instead of through WeChat");
   play->add_flag("--explore", options.explore,
-                 "before each level also sign in, spin the wheel, claim the streak, exchange collections "
-                 "and withdraw");
+                 "before each level also visit the rewards: sign-in, wheel, streak, collections, cash-out,\n"
+                 "piggy bank, lottery, returning packet and new-user gifts");
   play->add_option("--players", options.players,
                    "2: a second player opens the first one's invitation address, then logs in and plays")
       ->check(WholeNumber(1, 2));

@@ -68,19 +68,27 @@ class DemoDriver : public engine::Behaviour<DemoDriver> {
 class PanelOpener : public engine::Behaviour<PanelOpener> {
  public:
   std::string field;
+  std::shared_ptr<bool> failed;  // set when the panel could not be opened
   void Update() override {
     if (done_ || GameController::Instance() == nullptr || UIManager::Instance() == nullptr) return;
     if (++frames_ < 60) return;
     done_ = true;
     UIManager* ui = UIManager::Instance();
     ui->Clear();
+    const bool known = field == "signInBox" || ui->GetPanel(field) != nullptr;
     if (field == "signInBox") {
       ui->ShowSignInBox("icon_gift", "icon_gift", RewardConfig(RewardType::Chips, 3000));
-    } else if (UIBase* panel = ui->GetPanel(field)) {
-      ui->ShowPanel(panel, true, {}, SingleMode::SingleTop);
-    } else {
-      std::fprintf(stderr, "lunaveo: the game scene has no panel \"%s\"\n", field.c_str());
+    } else if (known) {
+      ui->ShowPanel(ui->GetPanel(field), true, {}, SingleMode::SingleTop);
     }
+    if (ui->Top() != nullptr && ui->Top()->gameObject()->activeSelf()) {
+      std::printf("panel %s opened\n", field.c_str());
+      return;
+    }
+    std::fprintf(stderr, known ? "lunaveo: the panel \"%s\" did not open\n"
+                               : "lunaveo: the game scene has no panel \"%s\"\n",
+                 field.c_str());
+    if (failed) *failed = true;
   }
 
  private:
@@ -174,14 +182,18 @@ int RunWindow(const WindowPlayOptions& options) {
         bot->seed = options.play.seed.value_or(std::random_device{}());
         bot->onScreenOnly = true;
         bot->BeginStartup();
-        demo->AddComponent<DemoDriver>()->bot = engine::Ref<HeadlessBot>(bot);
+        // With a panel to open the bot only logs in: playing, it would close the panel.
+        if (options.openPanel.empty()) demo->AddComponent<DemoDriver>()->bot = engine::Ref<HeadlessBot>(bot);
       } else {
         engine::wechat::WXApi::SetPrompt(engine::wechat::AuthorizationDialog::Prompt("Lunaveo"));
       }
+      auto panelFailed = std::make_shared<bool>(false);
       if (!options.openPanel.empty()) {
         engine::GameObject* opener = engine::GameObject::Create("PanelOpener");
         engine::DontDestroyOnLoad(opener);
-        opener->AddComponent<PanelOpener>()->field = options.openPanel;
+        auto* open = opener->AddComponent<PanelOpener>();
+        open->field = options.openPanel;
+        open->failed = panelFailed;
       }
       if (!debugCommands.empty()) DeveloperOverlay::Install();
       engine::SceneManager::LoadScene(SplashScene::kName);
@@ -228,6 +240,8 @@ int RunWindow(const WindowPlayOptions& options) {
           frameStart = std::chrono::steady_clock::now();
         }
       }
+      // Pictures of a panel that could not be opened would mislead.
+      if (*panelFailed) exitCode = 1;
       std::fflush(stdout);
       engine::HttpClient::Instance().CancelAll();
       engine::wechat::WXApi::SetPrompt(nullptr);

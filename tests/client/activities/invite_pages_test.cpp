@@ -254,7 +254,7 @@ TEST_F(InvitePagesTest, TheHistoriesListVideoCommissionOnlyAndEscapeNames) {
     {"type":"ad","guest":"99","amount":-0.01,"created_at":"2026-01-01 00:00:00"}]})");
   controller->redeemHistory = JsonInterface::ToObject<InviteRHistoryBean>(R"({"custom_invite_redeem_history":[
     {"cash_id":1,"status":3,"money":0.5,"created_at":"2026-01-01 00:00:00"},
-    {"cash_id":1,"status":4,"money":0.5,"created_at":"2026-01-02 00:00:00"}]})");
+    {"cash_id":2,"status":4,"money":30,"created_at":"2026-01-02 00:00:00"}]})");
   auto* page = Open<InviteRHistoryPanel>([&] { ui->ShowInviteRHistory(false); });
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(page->isRedeem);
@@ -271,8 +271,9 @@ TEST_F(InvitePagesTest, TheHistoriesListVideoCommissionOnlyAndEscapeNames) {
   StepFor(0.1);
   EXPECT_EQ(page->redeemList.count(), 2);
   EXPECT_EQ(TextAt(page->redeemList.table()->CellAt(1)->gameObject(), "text_desc"), "提现失败");
+  EXPECT_EQ(TextAt(page->redeemList.table()->CellAt(1)->gameObject(), "amount/text_amount"), "-300000");
   EXPECT_EQ(TextAt(page->redeemList.table()->CellAt(0)->gameObject(), "text_name"), "0.5元-提现至微信");
-  EXPECT_EQ(TextAt(page->gameObject(), "Bg/list_bg/redeem_list/total/text_total"), "累计提现:<color=#995800>1元</color>");
+  EXPECT_EQ(TextAt(page->gameObject(), "Bg/list_bg/redeem_list/total/text_total"), "累计提现:<color=#995800>30.5元</color>");
 }
 
 TEST_F(InvitePagesTest, TheInviteeListsShowCountedAndPendingRows) {

@@ -128,8 +128,6 @@ std::shared_ptr<Game> GameSceneTest::LevelRecord(std::vector<int32_t> orders, st
 
 void GameSceneTest::BuildScene(std::shared_ptr<Game> game) {
   if (game) LocalPlayer::UpdateGameInfo(game, true);
-  // A player who has seen the invitation prompt its three times: no login pop-up covers the level.
-  while (Player::GetInvite() <= 2) Player::IncreaseInvite();
   // A fresh load, as every level is: the previous scene's objects go first.
   engine::SceneManager::LoadScene(GameScene::kName);
   StepFrames(2);

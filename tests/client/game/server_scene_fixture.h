@@ -128,6 +128,13 @@ class ServerSceneTest : public ::testing::Test {
     StepFor(seconds);
     ASSERT_TRUE(StepUntil([] { return engine::HttpClient::Instance().Pending() == 0; }, 20));
   }
+  // Settles the start-up's requests and closes whatever it popped, for tests of one panel.
+  void SettleStartUp() {
+    SettleRequests();
+    if (HasFatalFailure()) return;
+    ui->Clear();
+    StepFor(0.5);
+  }
 
   std::filesystem::path dir_;
   std::unique_ptr<server::EmbeddedServer> server_;

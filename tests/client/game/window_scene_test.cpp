@@ -18,6 +18,7 @@
 #include "client/game/slash_item.h"
 #include "client/game/tap_to_play.h"
 #include "client/config/level_config.h"
+#include "client/player/player.h"
 #include "engine/core/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object_ops.h"
@@ -92,6 +93,9 @@ class WindowSceneTest : public GameSceneTest {
   }
 
   engine::GameObject* HoveringApple() {
+    // The first slowing flyer would bring up the swipe hint over it: these pictures are of the
+    // flyer alone.
+    Player::SetGuide(2);
     FlyerData d;
     d.flyerId = kApple;
     d.position = 1;

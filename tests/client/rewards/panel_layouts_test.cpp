@@ -3,6 +3,7 @@
 // reach the panels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -338,6 +339,53 @@ TEST_F(PanelLayoutsTest, TheFinalTargetsRulesSheetOpensOverItAndClosesFromItsBut
   target->ruleCloseButton->onClick.Invoke();
   StepFor(0.5);
   EXPECT_FALSE(sheet->activeSelf());
+}
+
+// The progress fills grow from their track's left end and, full, stay inside the track: the
+// panels only resize them, so the layouts' anchors and pivots decide where they go.
+TEST_F(PanelLayoutsTest, ProgressFillsGrowFromTheLeftEndOfTheirTracksAndStayInsideThem) {
+  struct Case {
+    const char* field;
+    std::function<engine::RectTransform*(UIBase*)> track, fill;
+    float full;  // the widest the panel makes the fill
+  } cases[] = {
+      {"finalTarget",
+       [](UIBase* p) { return p->transform()->Find("Content/Bar")->gameObject()->GetComponent<engine::RectTransform>(); },
+       [](UIBase* p) { return static_cast<FinalTarget*>(p)->pro.Get(); }, FinalTarget::FillSize(1).x},
+      {"wxCashPanel",
+       [](UIBase* p) { return static_cast<WXCashPanel*>(p)->proObj->GetComponent<engine::RectTransform>(); },
+       [](UIBase* p) { return static_cast<WXCashPanel*>(p)->pro.Get(); }, 534.0f + 60.0f},
+      {"customSignPanel",
+       [](UIBase* p) {
+         engine::GameObject* slot = static_cast<SignPanel*>(p)->behavious->rects[0].Get();
+         return slot->transform()->Find("Close/Pro/Bg")->gameObject()->GetComponent<engine::RectTransform>();
+       },
+       [](UIBase* p) {
+         engine::GameObject* slot = static_cast<SignPanel*>(p)->behavious->rects[0].Get();
+         return slot->transform()->Find("Close/Pro/Bg/Pro")->gameObject()->GetComponent<engine::RectTransform>();
+       },
+       std::max(240.0f - 6.0f, CustomSignView::SignBehavious::kMinFill)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    UIBase* panel = ui->GetPanel(c.field);
+    ASSERT_NE(panel, nullptr);
+    engine::RectTransform* track = c.track(panel);
+    engine::RectTransform* fill = c.fill(panel);
+    ASSERT_TRUE(track && fill);
+    const float height = fill->sizeDelta().y;
+    fill->SetSizeDelta({c.full * 0.25f, height});
+    const engine::Rect quarter = fill->worldRect();
+    fill->SetSizeDelta({c.full, height});
+    const engine::Rect whole = fill->worldRect();
+    const engine::Rect bar = track->worldRect();
+    EXPECT_NEAR(quarter.xMin(), whole.xMin(), 0.01f) << "the fill's left end stays put";
+    EXPECT_GE(whole.xMin(), bar.xMin() - 0.01f);
+    EXPECT_LE(whole.xMin(), bar.xMin() + 0.02f * bar.width) << "the fill starts at the track's left end";
+    EXPECT_LE(whole.xMax(), bar.xMax() + 0.01f) << "a full fill stays inside its track";
+    EXPECT_GE(whole.yMin(), bar.yMin() - 0.01f);
+    EXPECT_LE(whole.yMax(), bar.yMax() + 0.01f);
+  }
 }
 
 }  // namespace
