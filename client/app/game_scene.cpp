@@ -1,6 +1,7 @@
 // GameScene: the objects of one level and their editor references.
 #include "client/app/game_scene.h"
 
+#include "client/activities/activity_layouts.h"
 #include "client/activities/invite_layouts.h"
 #include "client/activities/rank_chat_layouts.h"
 #include "client/config/config_manager.h"
@@ -292,6 +293,7 @@ void GameScene::Build() {
   Com::Invite::InviteLayouts::Build(canvas, ui);
   RankChatLayouts::Build(canvas, ui);
   SlotsLayouts::AddPanels(canvas, ui);
+  ActivityLayouts::BuildPanels(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");
   // Added inactive so every reference is in place before its Awake generates the level.

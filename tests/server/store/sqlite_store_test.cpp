@@ -257,14 +257,15 @@ TEST(SqliteStoreWalTest, KilledWhileTheWalStartsOverKeepsEveryAcknowledgedChange
     ++received;
     return true;
   };
-  // Killed once the WAL has started over a few times since the first acknowledgements.
-  while (readAck()) {
+  // Killed once the WAL has started over a few times since the first acknowledgements (or,
+  // should it not, after a while, and the check below fails).
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (readAck() && std::chrono::steady_clock::now() < giveUp) {
     if (received == 200) firstSequence = WalSequence(path);
     if (received > 200 && received % 200 == 0) {
       auto sequence = WalSequence(path);
       if (firstSequence && sequence && *sequence >= *firstSequence + 5) break;
     }
-    if (received > 400000) break;
   }
   kill(child, SIGKILL);
   int status = 0;
