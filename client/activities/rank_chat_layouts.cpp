@@ -13,6 +13,7 @@
 #include "client/activities/invite_rank_tips_panel.h"
 #include "client/rewards/reward_layout_binding.h"
 #include "client/ui/ui_manager.h"
+#include "client/ui/layout_panels.h"
 #include "engine/core/assets_folder.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -131,22 +132,12 @@ void RankChatLayouts::RegisterComponents() {
 void RankChatLayouts::Build(engine::GameObject* canvas, UIManager* ui) {
   RegisterComponents();
   engine::SpriteAtlas::LoadDescription((engine::AssetsFolder() / "sprites" / "rank_chat_atlas.json").string());
-  const std::pair<const char*, const char*> panels[] = {
+  const LayoutPanel panels[] = {
       {"InviteRankPanel", "inviteRank"},       {"InviteRankLastPanel", "inviteRankLast"},
       {"InviteRankRewardPanel", "inviteRankReward"}, {"InviteRankTipsPanel", "inviteRankTips"},
       {"InviteRankInfoPanel", "inviteRankInfo"}, {"ChatPanel", "chatPanel"},
   };
-  for (const auto& [layout, field] : panels) {
-    // Built in place under the canvas, so the parts anchored to the screen's edges hang from them.
-    GameObject* go = engine::UILayout::BuildFromFile(engine::UILayout::AssetsFolder() + "/ui/" + layout + ".json",
-                                                     canvas->transform());
-    UIBase* panel = go ? go->GetComponent<UIBase>() : nullptr;
-    if (panel == nullptr) {
-      engine::Log::Error("ui: the {} layout did not build its panel", layout);
-      continue;
-    }
-    ui->SetPanel(field, panel);
-  }
+  AddLayoutPanels(canvas->transform(), ui, panels);
   ui->inviteRankConfigLoaded = [] { return InviteRankApi::config_data != nullptr; };
   ui->updateInviteRankConfig = [](std::function<void()> action) { InviteRankApi::UpdateInviteRankConfig(std::move(action)); };
 }
