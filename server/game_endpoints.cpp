@@ -25,7 +25,8 @@ std::vector<S::Endpoint> WithAllowedParameters(std::vector<S::Endpoint> table) {
       endpoint.allowed.insert("verification_x");
       endpoint.allowed.insert("verification_y");
     }
-    endpoint.adOptional = endpoint.action == &S::SignIn || endpoint.action == &S::TaskClaim;
+    endpoint.adOptional = endpoint.action == &S::SignIn || endpoint.action == &S::TaskClaim ||
+                          endpoint.action == &S::SeckillRegister;
     endpoint.login = endpoint.action == &S::GuestLogin || endpoint.action == &S::WechatLogin ||
                      endpoint.action == &S::AutoLogin;
   }
@@ -68,9 +69,9 @@ const std::vector<S::Endpoint>& Endpoints() {
       {"api/custom_sign/apply", "POST", A::kToken, {"order"}, false, false, true, &S::CustomSignApply},
       {"api/spin/info", "POST", A::kToken, {}, false, false, false, &S::SpinInfo},
       {"api/spin/play", "POST", A::kToken, {}, true, true, true, &S::SpinPlay},
-      {"api/custom_seckill/info", "POST", A::kToken, {}},
-      {"api/custom_seckill/register", "POST", A::kToken, {}},
-      {"api/custom_seckill/claim", "POST", A::kToken, {}},
+      {"api/custom_seckill/info", "POST", A::kToken, {}, false, false, false, &S::SeckillInfo},
+      {"api/custom_seckill/register", "POST", A::kToken, {}, true, true, true, &S::SeckillRegister},
+      {"api/custom_seckill/claim", "POST", A::kToken, {"choose"}, true, true, true, &S::SeckillClaim},
       {"api/custom_mystery/info", "POST", A::kToken, {}, false, false, false, &S::MysteryInfo},
       {"api/custom_mystery/claim", "POST", A::kToken, {}, true, true, true, &S::MysteryClaim},
       {"api/custom_mystery/history", "POST", A::kToken, {}, false, false, false, &S::MysteryHistory},

@@ -75,6 +75,7 @@ struct GameServer::Call {
   std::string refusal;    // message of a refused call
   std::string answer;     // the committed envelope
   std::vector<WithdrawalRow> withdrawals;  // recorded with the change, then paid out
+  std::function<void()> onStored;  // runs once the change is stored, never for a copy refused
 
   // The video's worth; false (the refusal set) when it is none.
   bool Worth(float& out) {

@@ -449,7 +449,9 @@ void GameServer::CommitAsync(Call& call, HttpReply reply, double started) {
                     [this, playerId, memoKey = call.memoKey, answer = std::move(answer),
                      tokens = call.tokens, now = call.now, path = call.endpoint->path,
                      first = Waiter{std::move(reply), started},
-                     withdrawals = call.withdrawals](std::exception_ptr fault) mutable {
+                     withdrawals = call.withdrawals,
+                     onStored = std::move(call.onStored)](std::exception_ptr fault) mutable {
+                      if (!fault && onStored) onStored();
                       Committed(fault, playerId, memoKey, std::move(answer), tokens, now, path, std::move(first),
                                 withdrawals);
                     });

@@ -22,7 +22,9 @@
 #include "server/http/http_service.h"
 #include "server/metrics.h"
 #include "server/payouts.h"
+#include "server/mystery_board.h"
 #include "server/rank_board.h"
+#include "server/seckill_board.h"
 #include "server/rate_limiter.h"
 #include "server/record_builder.h"
 #include "server/rules/game_rules.h"
@@ -126,7 +128,9 @@ class GameServer {
   InviteTally TallyInvitees(const Call& call);
   void SetInviteData(Call& call);
   void InviteWithdrawalFailed(PlayerState& state, const WithdrawalRow& withdrawal) const;
-  void SetMysteryData(Call& call);
+  // `winner`: this call's own pool win, which the list only holds once it is stored.
+  void SetMysteryData(Call& call, std::shared_ptr<BlindBoxRecent> winner = nullptr);
+  void SetSeckillData(Call& call, bool hit);
   // Puts the player's scores of its day on the rankings.
   void NoteRankScores(const PlayerState& state, std::int64_t playerId);
   // A new player created by this login: bound to the inviter its address visited.
@@ -176,6 +180,9 @@ class GameServer {
   int MysteryInfo(Call& call);
   int MysteryClaim(Call& call);
   int MysteryHistory(Call& call);
+  int SeckillInfo(Call& call);
+  int SeckillRegister(Call& call);
+  int SeckillClaim(Call& call);
   int RankInfo(Call& call);
   int RankList(Call& call);
   int RankConfigs(Call& call);
@@ -253,6 +260,8 @@ class GameServer {
     std::int64_t expiresAt = 0;
   };
   RankBoard ranks_;
+  SeckillBoard seckillWinners_;
+  MysteryBoard mysteryWinners_;
   std::mutex landingMutex_;
   std::unordered_map<std::string, LandingVisit> landings_;  // by visitor address
 };

@@ -11,6 +11,7 @@
 #include "client/activities/invite_redeem_panel.h"
 #include "client/activities/invite_share_panel.h"
 #include "client/ui/ui_manager.h"
+#include "client/ui/layout_panels.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -52,7 +53,7 @@ void Register(const char* type) {
 }
 
 // Layout (and component type) -> the panel manager's field; the task page has none.
-constexpr std::pair<const char*, const char*> kPages[] = {
+constexpr LayoutPanel kPages[] = {
     {"InviteNewPanel", "inviteNewPanel"},         {"InviteSharePanel", "inviteSharePanel"},
     {"InviteRedeemPanel", "inviteRedeemPanel"},   {"InviteRSuccessPanel", "inviteRSuccessPanel"},
     {"InviteRHistoryPanel", "inviteRHistoryPanel"}, {"InviteRecordPanel", "inviteRecordPanel"},
@@ -82,15 +83,7 @@ GameObject* InviteLayouts::Build(GameObject* canvas, UIManager* ui) {
   rect->SetAnchors({0, 0}, {1, 1});
   rect->SetSizeDelta({0, 0});
   holder->AddComponent<InviteController>();
-  for (const auto& [layout, field] : kPages) {
-    GameObject* go = engine::Resources::Instantiate(layout, holder->transform());
-    auto* panel = go ? go->GetComponent<UIBase>() : nullptr;
-    if (panel == nullptr) {
-      engine::Log::Error("ui: the {} layout did not build its page", layout);
-      continue;
-    }
-    if (*field != '\0' && ui != nullptr) ui->SetPanel(field, panel);
-  }
+  AddLayoutPanels(holder->transform(), ui, kPages);
   return holder;
 }
 

@@ -11,7 +11,9 @@
 #include "client/activities/invite_rank_panel.h"
 #include "client/activities/invite_rank_reward_panel.h"
 #include "client/activities/invite_rank_tips_panel.h"
+#include "client/rewards/reward_layout_binding.h"
 #include "client/ui/ui_manager.h"
+#include "client/ui/layout_panels.h"
 #include "engine/core/assets_folder.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -31,45 +33,22 @@ using engine::UILayoutContext;
 using nlohmann::json;
 using namespace InviteRank;
 
-// Points `field` at the object (or its component) the path in `key` names, once the tree exists.
-template <class P, class Owner, class T>
-void Link(P* owner, GameObject* go, const json& j, const char* key, UILayoutContext& ctx, engine::Ref<T> Owner::*field) {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_string()) return;
-  const std::string path = it->get<std::string>();
-  engine::Ref<P> ref(owner);
-  ctx.Defer([ref, go, path, &ctx, field]() {
-    GameObject* target = ctx.Find(go, path);
-    if (!ref || target == nullptr) return;
-    if constexpr (std::is_same_v<T, GameObject>) {
-      (ref.Get()->*field) = engine::Ref<T>(target);
-    } else if constexpr (std::is_same_v<T, engine::Transform>) {
-      (ref.Get()->*field) = engine::Ref<T>(target->transform());
-    } else {
-      (ref.Get()->*field) = engine::Ref<T>(target->template GetComponent<T>());
-    }
-  });
-}
-
-void Read(const json& j, const char* key, std::string& out) { out = j.value(key, out); }
-
-void ReadPanel(UIBase* p, GameObject* go, const json& j, UILayoutContext& ctx) {
-  p->titleStr = j.value("title", std::string());
-  p->backable = j.value("backable", false);
-  Link(p, go, j, "aniRect", ctx, &UIBase::aniRect);
-}
+using reward_layout::Bind;
+using reward_layout::ReadPanel;
+using reward_layout::ReadSprite;
 
 template <class P>
 P* ListPanel(GameObject* go, const json& j, UILayoutContext& ctx) {
   auto* p = go->AddComponent<P>();
   ReadPanel(p, go, j, ctx);
-  Link(p, go, j, "tableView", ctx, &RankListPanel::tableView);
-  Link(p, go, j, "item", ctx, &RankListPanel::item);
-  Link(p, go, j, "page_txt", ctx, &RankListPanel::page_txt);
-  Link(p, go, j, "tab_lucky", ctx, &RankListPanel::tab_lucky);
-  Link(p, go, j, "tab_score", ctx, &RankListPanel::tab_score);
-  Read(j, "select", p->select);
-  Read(j, "normal", p->normal);
+  RankListPanel* list = p;
+  Bind(list, go, j, "tableView", ctx, &RankListPanel::tableView);
+  Bind(list, go, j, "item", ctx, &RankListPanel::item);
+  Bind(list, go, j, "page_txt", ctx, &RankListPanel::page_txt);
+  Bind(list, go, j, "tab_lucky", ctx, &RankListPanel::tab_lucky);
+  Bind(list, go, j, "tab_score", ctx, &RankListPanel::tab_score);
+  ReadSprite(j, "select", p->select);
+  ReadSprite(j, "normal", p->normal);
   return p;
 }
 
@@ -86,30 +65,30 @@ void RankChatLayouts::RegisterComponents() {
   UILayout::RegisterComponent("InputField", [](GameObject* go, const json& j, UILayoutContext& ctx) {
     auto* f = go->AddComponent<engine::InputField>();
     f->characterLimit = j.value("characterLimit", 0);
-    Link(f, go, j, "textComponent", ctx, &engine::InputField::textComponent);
+    Bind(f, go, j, "textComponent", ctx, &engine::InputField::textComponent);
     return f;
   });
   UILayout::RegisterComponent("InviteRankItem", [](GameObject* go, const json& j, UILayoutContext& ctx) {
     auto* p = go->AddComponent<InviteRankItem>();
-    Link(p, go, j, "rank", ctx, &InviteRankItem::rank);
-    Link(p, go, j, "rank_img", ctx, &InviteRankItem::rank_img);
-    Link(p, go, j, "icon", ctx, &InviteRankItem::icon);
-    Link(p, go, j, "name_txt", ctx, &InviteRankItem::name_txt);
-    Link(p, go, j, "desc_txt", ctx, &InviteRankItem::desc_txt);
-    Link(p, go, j, "reward_desc", ctx, &InviteRankItem::reward_desc);
-    Link(p, go, j, "reward", ctx, &InviteRankItem::reward);
+    Bind(p, go, j, "rank", ctx, &InviteRankItem::rank);
+    Bind(p, go, j, "rank_img", ctx, &InviteRankItem::rank_img);
+    Bind(p, go, j, "icon", ctx, &InviteRankItem::icon);
+    Bind(p, go, j, "name_txt", ctx, &InviteRankItem::name_txt);
+    Bind(p, go, j, "desc_txt", ctx, &InviteRankItem::desc_txt);
+    Bind(p, go, j, "reward_desc", ctx, &InviteRankItem::reward_desc);
+    Bind(p, go, j, "reward", ctx, &InviteRankItem::reward);
     for (auto [key, field] : {std::pair{"rank1", &InviteRankItem::rank1}, {"rank2", &InviteRankItem::rank2},
                               {"rank3", &InviteRankItem::rank3}, {"deft", &InviteRankItem::deft}}) {
-      Read(j, key, p->*field);
+      ReadSprite(j, key, p->*field);
     }
     return p;
   });
   UILayout::RegisterComponent("InviteRankPanel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
     auto* p = ListPanel<InviteRankPanel>(go, j, ctx);
-    Link(p, go, j, "header_bg", ctx, &InviteRankPanel::header_bg);
-    Link(p, go, j, "mine", ctx, &InviteRankPanel::mine);
-    Read(j, "lucky", p->lucky);
-    Read(j, "socre", p->socre);
+    Bind(p, go, j, "header_bg", ctx, &InviteRankPanel::header_bg);
+    Bind(p, go, j, "mine", ctx, &InviteRankPanel::mine);
+    ReadSprite(j, "lucky", p->lucky);
+    ReadSprite(j, "socre", p->socre);
     return p;
   });
   UILayout::RegisterComponent("InviteRankLastPanel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
@@ -118,18 +97,18 @@ void RankChatLayouts::RegisterComponents() {
   UILayout::RegisterComponent("InviteRankRewardPanel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
     auto* p = go->AddComponent<InviteRankRewardPanel>();
     ReadPanel(p, go, j, ctx);
-    Link(p, go, j, "tab_lucky", ctx, &InviteRankRewardPanel::tab_lucky);
-    Link(p, go, j, "tab_score", ctx, &InviteRankRewardPanel::tab_score);
-    Link(p, go, j, "content", ctx, &InviteRankRewardPanel::content);
-    Link(p, go, j, "item", ctx, &InviteRankRewardPanel::item);
-    Read(j, "select", p->select);
-    Read(j, "normal", p->normal);
+    Bind(p, go, j, "tab_lucky", ctx, &InviteRankRewardPanel::tab_lucky);
+    Bind(p, go, j, "tab_score", ctx, &InviteRankRewardPanel::tab_score);
+    Bind(p, go, j, "content", ctx, &InviteRankRewardPanel::content);
+    Bind(p, go, j, "item", ctx, &InviteRankRewardPanel::item);
+    ReadSprite(j, "select", p->select);
+    ReadSprite(j, "normal", p->normal);
     return p;
   });
   UILayout::RegisterComponent("InviteRankTipsPanel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
     auto* p = go->AddComponent<InviteRankTipsPanel>();
     ReadPanel(p, go, j, ctx);
-    Link(p, go, j, "reward", ctx, &InviteRankTipsPanel::reward);
+    Bind(p, go, j, "reward", ctx, &InviteRankTipsPanel::reward);
     return p;
   });
   UILayout::RegisterComponent("InviteRankInfoPanel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
@@ -141,11 +120,11 @@ void RankChatLayouts::RegisterComponents() {
     auto* p = go->AddComponent<ChatPanel>();
     ReadPanel(p, go, j, ctx);
     p->self = engine::Ref<engine::RectTransform>(go->GetComponent<engine::RectTransform>());
-    Link(p, go, j, "field", ctx, &ChatPanel::field);
-    Link(p, go, j, "imageholder", ctx, &ChatPanel::imageholder);
-    Link(p, go, j, "contentPanel", ctx, &ChatPanel::contentPanel);
-    Link(p, go, j, "emojiPanel", ctx, &ChatPanel::emojiPanel);
-    Link(p, go, j, "tableView", ctx, &ChatPanel::tableView);
+    Bind(p, go, j, "field", ctx, &ChatPanel::field);
+    Bind(p, go, j, "imageholder", ctx, &ChatPanel::imageholder);
+    Bind(p, go, j, "contentPanel", ctx, &ChatPanel::contentPanel);
+    Bind(p, go, j, "emojiPanel", ctx, &ChatPanel::emojiPanel);
+    Bind(p, go, j, "tableView", ctx, &ChatPanel::tableView);
     return p;
   });
 }
@@ -153,22 +132,12 @@ void RankChatLayouts::RegisterComponents() {
 void RankChatLayouts::Build(engine::GameObject* canvas, UIManager* ui) {
   RegisterComponents();
   engine::SpriteAtlas::LoadDescription((engine::AssetsFolder() / "sprites" / "rank_chat_atlas.json").string());
-  const std::pair<const char*, const char*> panels[] = {
+  const LayoutPanel panels[] = {
       {"InviteRankPanel", "inviteRank"},       {"InviteRankLastPanel", "inviteRankLast"},
       {"InviteRankRewardPanel", "inviteRankReward"}, {"InviteRankTipsPanel", "inviteRankTips"},
       {"InviteRankInfoPanel", "inviteRankInfo"}, {"ChatPanel", "chatPanel"},
   };
-  for (const auto& [layout, field] : panels) {
-    // Built in place under the canvas, so the parts anchored to the screen's edges hang from them.
-    GameObject* go = engine::UILayout::BuildFromFile(engine::UILayout::AssetsFolder() + "/ui/" + layout + ".json",
-                                                     canvas->transform());
-    UIBase* panel = go ? go->GetComponent<UIBase>() : nullptr;
-    if (panel == nullptr) {
-      engine::Log::Error("ui: the {} layout did not build its panel", layout);
-      continue;
-    }
-    ui->SetPanel(field, panel);
-  }
+  AddLayoutPanels(canvas->transform(), ui, panels);
   ui->inviteRankConfigLoaded = [] { return InviteRankApi::config_data != nullptr; };
   ui->updateInviteRankConfig = [](std::function<void()> action) { InviteRankApi::UpdateInviteRankConfig(std::move(action)); };
 }

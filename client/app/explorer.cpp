@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "client/app/explore_activities.h"
 #include "client/app/explore_gifts.h"
 #include "client/net/api_manager.h"
 #include "client/player/local_player.h"
@@ -31,6 +32,7 @@ void Explorer::Visit() {
   Invite();
   VisitRank();
   ExploreGifts::Visit(step_, [this](const std::string& path) { Count(path); });
+  ExploreActivities(step_, [this](const std::string& path) { Count(path); });
   if (UIManager* now = UIManager::Instance()) now->Clear();
 }
 

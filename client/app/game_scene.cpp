@@ -1,6 +1,7 @@
 // GameScene: the objects of one level and their editor references.
 #include "client/app/game_scene.h"
 
+#include "client/activities/activity_layouts.h"
 #include "client/activities/invite_layouts.h"
 #include "client/activities/rank_chat_layouts.h"
 #include "client/config/config_manager.h"
@@ -29,6 +30,7 @@
 #include "client/ui/gain_hint.h"
 #include "client/game/topbar.h"
 #include "client/ui/ui_manager.h"
+#include "client/ui/layout_panels.h"
 #include "engine/core/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/mesh/material.h"
@@ -164,7 +166,7 @@ void BuildAdPanels(engine::GameObject* canvas, UIManager* ui) {
 // withdrawal with its history and its ways to earn, the final target, the piggy bank with its
 // lottery and the offline red packet, the collections and the settings, from their layouts.
 void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
-  const std::pair<const char*, const char*> panels[] = {
+  const LayoutPanel panels[] = {
       {"CompletedPanel", "completedPanel"},
       {"RedPacketPanel", "redPacketPanel"},
       {"RedPacketReward", "redPacketRewardPanel"},
@@ -187,15 +189,7 @@ void BuildRewardPanels(engine::GameObject* canvas, UIManager* ui) {
       {"NewUser", "newUser"},
       {"GuidePanel", "guidePanel"},
   };
-  for (const auto& [layout, field] : panels) {
-    engine::GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
-    UIBase* panel = go ? go->GetComponent<UIBase>() : nullptr;
-    if (panel == nullptr) {
-      engine::Log::Error("ui: the {} layout did not build its panel", layout);
-      continue;
-    }
-    ui->SetPanel(field, panel);
-  }
+  AddLayoutPanels(canvas->transform(), ui, panels);
 }
 
 // The HUD, from its layout.
@@ -292,6 +286,7 @@ void GameScene::Build() {
   Com::Invite::InviteLayouts::Build(canvas, ui);
   RankChatLayouts::Build(canvas, ui);
   SlotsLayouts::AddPanels(canvas, ui);
+  ActivityLayouts::BuildPanels(canvas, ui);
 
   engine::GameObject* hub = engine::GameObject::Create("GameController");
   // Added inactive so every reference is in place before its Awake generates the level.

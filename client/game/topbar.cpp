@@ -1,5 +1,7 @@
 #include "client/game/topbar.h"
 
+#include "engine/anim/skeleton_animation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -345,6 +347,18 @@ void Topbar::RefreshLife() {
   if (life) life->SetText(std::to_string(a));
   if (lifeTime) lifeTime->SetText(a < b ? TimeUtils::GetMinSec(LocalPlayer::GetNextLifeTime()) : kLivesFull);
   RefreshSmallTarget();
+  RefreshSeckillEntry();
+}
+
+void Topbar::RefreshSeckillEntry() {
+  const auto info = LocalPlayer::GetCustomSeckillInfo();
+  const bool normal = !(info && info->CanClaim(LocalPlayer::GetTimestamp()));
+  if (normal == seckillNormal) return;
+  seckillNormal = normal;
+  for (auto& [field, button] : entries) {
+    if (field != "seckillPanel" || !button) continue;
+    if (auto* anim = button->gameObject()->GetComponent<engine::SkeletonAnimation>()) anim->Play(normal ? "normal" : "seckill");
+  }
 }
 
 void Topbar::RefreshSmallTarget() {

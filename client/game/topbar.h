@@ -90,6 +90,7 @@ class Topbar : public engine::Behaviour<Topbar, UIAdBase> {
   engine::Ref<engine::GameObject> smallGray;  // child "Pro", a filled image
   // Entry buttons by the panel they open ("signPanel", "spinPanel", ...).
   std::vector<std::pair<std::string, engine::Ref<engine::Button>>> entries;
+  bool seckillNormal = false;
 
   // State.
   int32_t hitCount = 0;
@@ -133,6 +134,9 @@ class Topbar : public engine::Behaviour<Topbar, UIAdBase> {
   void RefreshLife();
   void RefreshAutoCut();
   void RefreshSmallTarget();
+  // The flash-sale entry plays "seckill" while the registered round can be grabbed in,
+  // "normal" otherwise; only a change of state restarts its animation.
+  void RefreshSeckillEntry();
 
   // Button handlers.
   void OnScoreClicked();

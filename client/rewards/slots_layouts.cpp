@@ -10,6 +10,7 @@
 #include "client/rewards/slots_panel.h"
 #include "client/rewards/slots_reward_panel.h"
 #include "client/ui/ui_manager.h"
+#include "client/ui/layout_panels.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -145,15 +146,7 @@ void SlotsLayouts::RegisterComponents() {
 
 void SlotsLayouts::AddPanels(engine::GameObject* canvas, UIManager* ui) {
   RegisterComponents();
-  const std::pair<const char*, const char*> panels[] = {
+  const LayoutPanel panels[] = {
       {"SlotsPanel", "slotsPanel"}, {"SlotsRewardPanel", "slotsRewardPanel"}, {"SlotsListPanel", "slotsListPanel"}};
-  for (const auto& [layout, field] : panels) {
-    GameObject* go = engine::Resources::Instantiate(layout, canvas->transform());
-    UIBase* panel = go ? go->GetComponent<UIBase>() : nullptr;
-    if (panel == nullptr) {
-      engine::Log::Error("ui: the {} layout did not build its panel", layout);
-      continue;
-    }
-    ui->SetPanel(field, panel);
-  }
+  AddLayoutPanels(canvas->transform(), ui, panels);
 }

@@ -22,6 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/skeleton_animation.h"
+
 namespace {
 
 using engine::GameObject;
@@ -177,6 +179,13 @@ void RegisterWidgets() {
   });
   UILayout::RegisterComponent("RealTimeParticle", [](GameObject* go, const json&, UILayoutContext&) {
     return go->AddComponent<RealTimeParticle>();
+  });
+  // Armatures: a clip table, the clip a reset plays, and the clock they run on.
+  UILayout::RegisterComponent("SkeletonAnimation", [](GameObject* go, const json& j, UILayoutContext&) {
+    auto* anim = go->AddComponent<engine::SkeletonAnimation>();
+    anim->player().LoadJson(j.dump());
+    anim->SetUseUnscaledTime(j.value("unscaled", false));
+    return anim;
   });
 }
 

@@ -97,6 +97,9 @@ class Component : public Object {
   virtual std::unique_ptr<Component> Clone() const = 0;
   // Called on the copy once the whole tree is copied, before its Awake.
   virtual void OnCloned(const CloneMap& map) {}
+  // Called on the components of a copy's root once Instantiate has given it its parent and
+  // place; `positioned` tells whether the caller chose the position.
+  virtual void OnInstantiated(bool positioned) {}
   virtual uint32_t UpdatePhases() const { return kPhaseAll; }
 
   bool started() const { return started_; }

@@ -73,6 +73,7 @@ GameObject* InstantiateWithMap(const GameObject* original, Transform* parent, co
   }
   if (position != nullptr) dst->SetPosition(*position);
   if (rotation != nullptr) dst->SetRotation(*rotation);
+  for (const auto& c : copy->components()) c->OnInstantiated(position != nullptr);
 
   RestoreActive(original, copy, true);
   copy->SetActive(original->activeSelf());

@@ -12,6 +12,19 @@ int64_t ParentId(const Transform* t) { return t && t->parent() ? t->parent()->Ge
 
 void RectTransform::Awake() { Adopt(); }
 
+// A copy's placement is the anchored one it was copied with: its parent is now the copy of
+// the original's, which may come to a different size once the root is placed.
+void RectTransform::OnCloned(const CloneMap&) { writtenParent_ = ParentId(transform()); }
+
+void RectTransform::OnInstantiated(bool positioned) {
+  Transform* t = transform();
+  // Unless the caller placed the copy, it keeps its anchored position under the new parent
+  // (a template built on its own has no parent to have anchored it to); either way the tree
+  // is laid out again in its new parent's rectangle.
+  if (!positioned && adopted_ && t->localPosition() == written_) writtenParent_ = ParentId(t);
+  Apply();
+}
+
 RectTransform* RectTransform::parentRect() const {
   Transform* t = transform();
   if (!t || !t->parent()) return nullptr;

@@ -64,6 +64,8 @@ class RectTransform : public Behaviour<RectTransform> {
   void Apply();
 
   void Awake() override;
+  void OnCloned(const CloneMap& map) override;
+  void OnInstantiated(bool positioned) override;
   uint32_t UpdatePhases() const override { return 0; }
 
  private:

@@ -198,9 +198,13 @@ struct HttpService::Impl {
   std::unique_ptr<tcp::acceptor> acceptor;
   std::unique_ptr<asio::steady_timer> acceptRetry;
   std::unique_ptr<asio::steady_timer> limitRetry;
-  // Declared last so it goes first: its pending handlers own sessions whose destructors still
-  // use the members above.
+  // Declared after the members above so it goes before them: its pending handlers own sessions
+  // whose destructors still use them.
   asio::io_context ioc;
+  // Keeps the I/O threads running while every request is parked with an asynchronous handler
+  // and the acceptor is closed (a stop under way): the answers still have to be written.
+  // Declared after the io_context, whose work it counts, so it goes first.
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
 
   // The acceptor belongs to the io_context's socket service, which goes with the io_context.
   ~Impl() {
@@ -646,6 +650,7 @@ bool HttpService::Start(const std::string& host, std::uint16_t port, int threads
     return false;
   }
   impl->running = true;
+  impl->work.emplace(impl->ioc.get_executor());
   impl->Accept();
   int n = std::max(1, threads);
   for (int i = 0; i < n; ++i) {
@@ -683,6 +688,7 @@ void HttpService::Stop() {
     std::unique_lock lock(impl.mutex);
     impl.idle.wait_for(lock, std::chrono::seconds(2), [&] { return impl.sessions.empty(); });
   }
+  impl.work.reset();
   impl.ioc.stop();
   for (auto& t : impl.threads) t.join();
   impl.threads.clear();

@@ -4,6 +4,7 @@
 // rows and commits them together with the state, or drops everything on a refusal.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -193,6 +194,20 @@ class GameRules {
   std::int32_t MysteryPrize(const PlayerState& state, std::int32_t boxes, float worth) const;
   std::int32_t MysteryNext(PlayerState& state, std::mt19937_64& rng) const;
   Outcome MysteryOpen(PlayerState& state, float worth, std::mt19937_64& rng, std::int32_t& boxes) const;
+  // The pool's share an opening of `boxes` winning boxes takes: all three win it.
+  std::int64_t MysteryPoolShare(std::int32_t boxes) const;
+
+  // The flash sale (server/rules/seckill_rules.cpp): the player's record at `now`, a
+  // registration for the next round (free, or after a video), and a grab of packet `type`
+  // 1 to 3, which hits when `takeWinner` still has a place among the round's winners.
+  CustomSeckillInfo SeckillView(PlayerState& state, std::int64_t now) const;
+  Outcome SeckillRegister(PlayerState& state, std::int64_t now, bool ad, float worth) const;
+  Outcome SeckillGrab(PlayerState& state, std::int64_t now, std::int32_t type, float worth,
+                      const std::function<bool(std::int64_t round, std::int32_t type)>& takeWinner,
+                      bool& hit) const;
+  // The round running at `now` (the one started last) and a round's start.
+  std::int64_t SeckillRunning(std::int64_t now) const;
+  std::int64_t SeckillStart(std::int64_t round) const;
 
   // Puts the player on a fresh level `level`, drawing its orders and red-packet amounts.
   void NewLevel(PlayerState& state, std::int32_t level, std::int64_t chips,
@@ -203,6 +218,9 @@ class GameRules {
   Outcome CountVideo(PlayerState& state, float worth) const;
   void AddScore(PlayerState& state, std::int64_t points) const;
   const CashItem* CashTier(std::int32_t cashId) const;
+  void SeckillDay(PlayerState& state, std::int64_t now) const;
+  // The round the player may still grab in (registered, not grabbed, window open); 0 for none.
+  std::int64_t SeckillMyRound(const PlayerState& state, std::int64_t now) const;
   static std::int32_t Grow(const GrowthRule& rule, std::int32_t level);
   static std::int32_t Draw(const std::vector<AmountBand>& bands, std::int64_t chips,
                            std::mt19937_64& rng);

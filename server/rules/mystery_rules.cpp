@@ -29,6 +29,11 @@ std::int32_t GameRules::MysteryPrize(const PlayerState& state, std::int32_t boxe
   return 0;
 }
 
+std::int64_t GameRules::MysteryPoolShare(std::int32_t boxes) const {
+  if (boxes != 3) return 0;
+  return static_cast<std::int64_t>(std::floor(rules_->mystery.pool * rules_->mystery.poolPercent / 100));
+}
+
 std::int32_t GameRules::MysteryNext(PlayerState& state, std::mt19937_64& rng) const {
   if (state.mystery.next == 0) {
     const auto& weights = rules_->mystery.weights;
@@ -47,6 +52,7 @@ Outcome GameRules::MysteryOpen(PlayerState& state, float worth, std::mt19937_64&
   MysteryNext(state, rng);
   Outcome outcome;
   outcome.payments.push_back({"mystery", chips});
+  if (const std::int64_t share = MysteryPoolShare(boxes); share > 0) outcome.payments.push_back({"mystery_pool", share});
   return outcome;
 }
 

@@ -19,6 +19,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(InviteState, invitedBy, invitees
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RankState, day, points, invites, yesterdayPoints,
                                                 yesterdayInvites)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MysteryState, openedToday, next)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SeckillState, day, registeredToday, freeToday, round, grabbed)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCode, abtest,
                                                 nickname, headimgurl, unionid, day, yesterday, dayCount,
                                                 videosToday, lifeAdsToday, autoAdsToday,
@@ -35,7 +36,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayerState, country, countryCod
                                                 boxChips, boxDay, boxKeys, boxNext, collected,
                                                 redeemProgress, redeemCash, videosTotal, spinsTotal,
                                                 ingotsCut, taskLevels, taskScore, taskRedeemed, invite,
-                                                rank, mystery, game, cleared)
+                                                rank, mystery, seckill, game, cleared)
 
 namespace {
 
@@ -203,6 +204,8 @@ std::string SerializeState(const PlayerState& state) {
   w.text += nlohmann::json(state.rank).dump();
   w.Key("mystery");
   w.text += nlohmann::json(state.mystery).dump();
+  w.Key("seckill");
+  w.text += nlohmann::json(state.seckill).dump();
   WriteLevel(w, "game", state.game);
   WriteLevel(w, "cleared", state.cleared);
   w.Close();

@@ -54,6 +54,16 @@ struct MysteryState {
   std::int32_t next = 0;  // 0: not drawn yet
 };
 
+// The flash sale: today's registrations (free ones among them), the round registered for and
+// the last round grabbed in.
+struct SeckillState {
+  std::int32_t day = 0;
+  std::int32_t registeredToday = 0;
+  std::int32_t freeToday = 0;
+  std::int64_t round = 0;
+  std::int64_t grabbed = 0;
+};
+
 struct PlayerState {
   std::string country = "CN";
   std::int32_t countryCode = 86;
@@ -131,6 +141,7 @@ struct PlayerState {
   InviteState invite;
   RankState rank;
   MysteryState mystery;
+  SeckillState seckill;
 
   LevelState game;
   // The level last cleared, as it stood then: a group whose report reaches the server after

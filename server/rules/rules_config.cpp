@@ -205,6 +205,8 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
     Get(mystery, "daily_openings", rules->mystery.dailyOpenings);
     Get(mystery, "weights", rules->mystery.weights);
     Get(mystery, "pool", rules->mystery.pool);
+    Get(mystery, "pool_percent", rules->mystery.poolPercent);
+    Get(mystery, "history_limit", rules->mystery.historyLimit);
     for (const auto& [count, table] : Section(mystery, "ad2chips").items()) {
       BlindBoxChips chips;
       Get(table, "operation", chips.operation);
@@ -213,6 +215,7 @@ std::shared_ptr<RulesConfig> ParseRules(const std::string& text, std::string* er
       chips.options = options;
       rules->mystery.ad2chips[count] = chips;
     }
+    ReadSeckillRules(Section(root, "seckill"), rules->seckill);
     Get(Section(root, "final_target"), "chips", rules->finalTargetChips);
     Get(Section(root, "redeem"), "cash_per_exchange", rules->redeem.cashPerExchange);
     Get(Section(root, "redeem"), "min_cash", rules->redeem.minCash);
@@ -446,12 +449,15 @@ std::vector<std::string> ValidateRules(const RulesConfig& rules) {
       after = reward.last;
     }
   }
+  if (std::string why = CheckSeckillRules(rules.seckill); !why.empty()) fault(why);
   {
     const auto& m = rules.mystery;
     std::int32_t total = 0;
     for (std::int32_t w : m.weights) total += w < 0 ? -1000000 : w;
     if (m.weights.size() != 3 || total <= 0) fault("mystery.weights: three non-negative weights (1, 2, 3 boxes), not all 0");
     if (m.dailyOpenings < 0 || m.pool < 0) fault("mystery: daily_openings and pool 0 or more");
+    if (!(m.poolPercent >= 0 && m.poolPercent <= 100) || m.historyLimit < 0)
+      fault("mystery: pool_percent 0 to 100, history_limit 0 or more");
     for (const char* count : {"1", "2", "3"}) {
       auto it = m.ad2chips.find(count);
       bool sound = it != m.ad2chips.end() && it->second.options && !it->second.options->empty();

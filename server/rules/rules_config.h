@@ -11,6 +11,7 @@
 #include "client/net/wire/activity_records.h"
 #include "client/net/wire/config_bean.h"
 #include "client/net/wire/player_records.h"
+#include "server/rules/seckill_rules.h"
 
 namespace server {
 
@@ -123,11 +124,15 @@ struct RankRules {
 
 // The blind box: `dailyOpenings` a server day, each after a video; the boxes an opening wins
 // (1 to 3) are drawn ahead by `weights`; it pays ⌈worth × 10000 × factor⌉ by the `ad2chips`
-// table of that count, as the panel computes it. `pool` is the prize pool the panel shows.
+// table of that count, as the panel computes it. `pool` is the prize pool the panel shows; an
+// opening that wins all three boxes also takes `poolPercent` of it, and the latest
+// `historyLimit` such winners are listed.
 struct MysteryRules {
   std::int32_t dailyOpenings = 5;
   std::vector<std::int32_t> weights{60, 30, 10};
   std::int32_t pool = 10000000;
+  double poolPercent = 1;
+  std::int32_t historyLimit = 20;
   std::map<std::string, BlindBoxChips> ad2chips;  // "1", "2", "3"
 };
 
@@ -188,6 +193,7 @@ struct RulesConfig {
   InviteRules invite;
   RankRules rank;
   MysteryRules mystery;
+  SeckillRules seckill;
   // New-user tasks: the item ids that count as gold ingots cut, and the first day whose task
   // claims need a video (0-based).
   std::vector<std::int32_t> taskIngotItems{1019};

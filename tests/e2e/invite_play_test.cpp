@@ -55,6 +55,33 @@ TEST(PlayInvite, TheSecondPlayerArrivesThroughTheInvitationAndEveryInvitationPat
   std::filesystem::remove_all(data);
 }
 
+// The gifts one run of the development rules never offers: the lucky bag waits for an hour
+// away, and twenty lottery tickets for twenty levels. With both shortened, the inviter's restart
+// after the invitee's levels comes back to a lucky bag, and each level's tickets make a
+// twenty-ticket draw.
+TEST(PlayInvite, WithAShortAbsenceAndManyTicketsTheLuckyBagAndTheTwentyTicketDrawAnswer) {
+  const auto data = FreshFolder();
+  const CommandRun rules = RunCommand(LUNAVEO_SERVER_BINARY, "--print-rules");
+  ASSERT_EQ(rules.exitCode, 0) << rules.output;
+  auto json = nlohmann::json::parse(rules.output.substr(rules.output.find('{')));
+  json["offline"]["after_seconds"] = 5;
+  json["chips_box"]["keys_per_level"] = 20;
+  std::ofstream(data / "rules.json") << json.dump();
+
+  const CommandRun run = RunLunaveo("play --headless --levels 4 --explore --players 2 --seed 6 --data " +
+                                    (data / "run").string() + " --rules " + (data / "rules.json").string());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto answered = Explored(run.output);
+  for (const char* path : {"api/rp_offline/claim_no_ad", "api/chips_box/key20"}) {
+    EXPECT_GE(answered.count(path) ? answered.at(path) : 0, 1) << path << "\n" << run.output;
+  }
+  // One absence, one bag.
+  EXPECT_EQ(answered.count("api/rp_offline/claim_no_ad") ? answered.at("api/rp_offline/claim_no_ad") : 0, 1)
+      << run.output;
+  EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
+  std::filesystem::remove_all(data);
+}
+
 TEST(PlayInvite, WithoutExploringTheSameSeedRepeatsBothPlayersExactly) {
   // The second client and the first one's restart go on from the run's clock, so the server
   // sees the same requests at the same times. Without --explore the bot still opens the

@@ -91,6 +91,24 @@ struct CustomSeckillInfo {
         wire::Field("next", &CustomSeckillInfo::next),
         wire::Field("last", &CustomSeckillInfo::last));
   }
+
+  // The rules of the record, at `now` (server seconds). Both the panel and the server read
+  // the rounds through these, so they agree on which round is open.
+  // The round whose registration is open: `current`, else `next`; null when neither is.
+  const CustomSeckillRound* ActiveRegister(int64_t now) const;
+  // The registered round has started.
+  bool CanClaim(int64_t now) const;
+  // The record no longer describes what the panel must show.
+  bool Refresh(int64_t now) const;
+  // Seconds until the round counted down (`current`, else `next`) starts; 0 without one.
+  int64_t GetNextEndTime(int64_t now) const;
+  // Consecutive sign-in days packet `type` (1 to 3) needs.
+  int32_t GetLimitedCount(int32_t type) const;
+  // The rounds to register for have run out.
+  bool Refetch(int64_t now) const;
+  // The registered round has started and the record holds no newer round.
+  bool Reload(int64_t now) const;
+  void ResetMy();
 };
 
 struct BlindBoxChips {

@@ -12,9 +12,12 @@
 #include "client/activities/invite_rank_panel.h"
 #include "client/activities/invite_rank_reward_panel.h"
 #include "client/activities/invite_rank_tips_panel.h"
+#include "client/game/game_controller.h"
+#include "client/game/topbar.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/core/transform.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/table_view.h"
 #include "engine/ui/text.h"
 #include "tests/client/game/server_scene_fixture.h"
@@ -98,6 +101,19 @@ TEST_F(InviteRankPanelTest, OpensWithTheRewardTableAndShowsTodaysPageWithTheOwnR
   UIManager::Back(false);
   ASSERT_NE(Open(), nullptr);
   EXPECT_EQ(answered["api/custom_rank/configs"], 1);
+}
+
+TEST_F(InviteRankPanelTest, TheHudsRankingButtonOpensThePage) {
+  Topbar* hud = GameController::GetTopbar();
+  ASSERT_NE(hud, nullptr);
+  StepFor(0.1);  // the HUD connects its entries when it starts
+  engine::Button* button = nullptr;
+  for (auto& [field, entry] : hud->entries)
+    if (field == "inviteRank") button = entry.Get();
+  ASSERT_NE(button, nullptr) << "the HUD has a ranking entry";
+  EXPECT_EQ(button->gameObject()->GetComponent<engine::Image>()->sprite()->name, "icon_rank");
+  button->onClick.Invoke();
+  ASSERT_TRUE(StepUntil([this] { return dynamic_cast<InviteRankPanel*>(ui->Top()) != nullptr; }, 10));
 }
 
 TEST_F(InviteRankPanelTest, PagesFollowTheFirstPagesTotal) {

@@ -53,16 +53,21 @@ class RankChatWindowTest : public ServerSceneTest {
     return f;
   }
 
-  // Pixels that `hide` changes, inside and outside the rectangle (grown by a few pixels).
-  std::pair<int, int> Changed(const engine::Rect& rect, const std::function<void()>& hide) {
+  // Pixels that turning the part off changes, inside and outside its rectangle (grown by a few
+  // pixels). Frames with the part, without it and with it again: only what comes and goes with
+  // the part counts, not a HUD timer that ticked in between.
+  std::pair<int, int> Changed(const engine::Rect& rect, const std::function<void(bool)>& show) {
     const engine::FramePixels with = Frame();
-    hide();
+    show(false);
     const engine::FramePixels without = Frame();
+    show(true);
+    const engine::FramePixels again = Frame();
+    auto differ = [](Pixel a, Pixel b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
     int inside = 0, outside = 0;
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        const Pixel a = with.At(x, y), b = without.At(x, y);
-        if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 60) continue;
+        const Pixel a = with.At(x, y);
+        if (differ(a, without.At(x, y)) < 60 || differ(a, again.At(x, y)) >= 20) continue;
         const bool in = x >= rect.xMin() - 3 && x < rect.xMax() + 3 && y >= rect.yMin() - 3 && y < rect.yMax() + 3;
         (in ? inside : outside) += 1;
       }
@@ -82,7 +87,7 @@ TEST_F(RankChatWindowTest, ThePinnedRowsPlaceIsDrawnInsideItsRectangle) {
   engine::Text* place = page->mine->rank.Get();
   ASSERT_EQ(place->text(), "500+");
   const engine::Rect rect = place->GetComponent<engine::RectTransform>()->worldRect();
-  const auto [inside, outside] = Changed(rect, [place] { place->SetEnabled(false); });
+  const auto [inside, outside] = Changed(rect, [place](bool on) { place->SetEnabled(on); });
   EXPECT_GT(inside, 100) << "the place's glyphs are drawn";
   EXPECT_EQ(outside, 0);
 }
@@ -99,7 +104,7 @@ TEST_F(RankChatWindowTest, TheChatBoxShowsThePictureOfItsTextInsideTheBox) {
   const engine::Rect drawn = picture->GetComponent<engine::RectTransform>()->worldRect();
   EXPECT_GE(drawn.yMin(), box.yMin());
   EXPECT_LE(drawn.yMax(), box.yMax());
-  const auto [inside, outside] = Changed(box, [picture] { picture->SetEnabled(false); });
+  const auto [inside, outside] = Changed(box, [picture](bool on) { picture->SetEnabled(on); });
   EXPECT_GT(inside, 500) << "the text's picture is drawn";
   EXPECT_EQ(outside, 0);
 }

@@ -216,8 +216,10 @@ TEST_F(HudTest, LivesShowFullOrTheCountdownToTheNextLife) {
   EXPECT_EQ(hud->lifeTime->text(), TimeUtils::GetMinSec(LocalPlayer::GetNextLifeTime()));
   EXPECT_TRUE(hud->lifeAdd->activeSelf());
   const std::string before = hud->lifeTime->text();
-  StepFor(2.0);
-  EXPECT_NE(hud->lifeTime->text(), before) << "the countdown runs once a second";
+  // The client's clock follows the server's at each answer, and the embedded server keeps the
+  // machine's time while the scene runs on the virtual clock: an answer inside the wait can set
+  // the count back by the time the scene ran ahead, so the wait is for the change itself.
+  EXPECT_TRUE(StepUntil([&] { return hud->lifeTime->text() != before; }, 30.0)) << "the countdown runs once a second";
 }
 
 TEST_F(HudTest, TheBubbleComesBackThreeSecondsAfterAClaim) {

@@ -1,3 +1,5 @@
+#include "engine/core/game_object.h"
+#include "engine/core/object_ops.h"
 #include "engine/core/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "ui_fixture.h"
@@ -74,6 +76,42 @@ TEST_F(RectTransformTest, ReparentingKeepsLocalPositionAndRecomputesAnchoredPosi
   // is now read from A's lower-left corner at (-200, -200) in A's space.
   EXPECT_EQ(glm::vec2(item->transform()->localPosition()), glm::vec2(-440, -860));
   EXPECT_EQ(item->anchoredPosition(), glm::vec2(-240, -660));
+}
+
+// A layout's template is built on its own, with no parent to stretch over; a copy placed
+// under a canvas takes its anchored placement along, so a child pinned to a corner of a
+// stretched panel sits in that corner of the copy.
+TEST_F(RectTransformTest, ACopyUnderAParentKeepsTheAnchoredPlacementOfItsTree) {
+  engine::GameObject* panel = engine::GameObject::Create("Panel");
+  auto* root = panel->AddComponent<RectTransform>();
+  root->SetAnchors({0, 0}, {1, 1});
+  root->SetSizeDelta({0, 0});
+  engine::GameObject* closeObject = engine::GameObject::Create("Close", panel);
+  auto* close = closeObject->AddComponent<RectTransform>();
+  close->SetAnchors({1, 1}, {1, 1});
+  close->SetSizeDelta({100, 100});
+  close->SetAnchoredPosition({-60, -60});
+  engine::GameObject* badgeObject = engine::GameObject::Create("Badge", panel);
+  auto* badge = badgeObject->AddComponent<RectTransform>();
+  badge->SetAnchors({0, 0}, {0, 0});
+  badge->SetAnchoredPosition({30, 40});
+  // The template sits off to one side, as a template may.
+  root->SetAnchoredPosition({300, 0});
+
+  engine::GameObject* copy = engine::Instantiate(panel, canvasObject->transform());
+  ASSERT_NE(copy, nullptr);
+  auto* copyRoot = copy->GetComponent<RectTransform>();
+  auto* copyClose = copy->transform()->Find("Close")->gameObject()->GetComponent<RectTransform>();
+  auto* copyBadge = copy->transform()->Find("Badge")->gameObject()->GetComponent<RectTransform>();
+  EXPECT_EQ(copyRoot->anchoredPosition(), glm::vec2(300, 0));
+  EXPECT_EQ(copyClose->anchoredPosition(), glm::vec2(-60, -60));
+  EXPECT_EQ(copyBadge->anchoredPosition(), glm::vec2(30, 40));
+  const Rect panelRect = copyRoot->worldRect();
+  EXPECT_FLOAT_EQ(panelRect.width, 1080);
+  EXPECT_FLOAT_EQ(copyClose->worldRect().center().x, panelRect.xMax() - 60);
+  EXPECT_FLOAT_EQ(copyClose->worldRect().center().y, panelRect.yMax() - 60);
+  EXPECT_FLOAT_EQ(copyBadge->worldRect().center().x, panelRect.x + 30);
+  EXPECT_FLOAT_EQ(copyBadge->worldRect().center().y, panelRect.y + 40);
 }
 
 }  // namespace

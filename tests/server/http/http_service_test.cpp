@@ -236,6 +236,46 @@ TEST(HttpServiceTest, AsyncRepliesComeFromAnotherThreadWithoutHoldingTheIoThread
   EXPECT_EQ(slow.get(), "answered payload");
 }
 
+// A stop that finds every request parked with an asynchronous handler: with the acceptor
+// closed the I/O threads have nothing of their own to wait for, yet they must still be there to
+// write the answers that come afterwards.
+TEST(HttpServiceTest, StopAnswersRequestsParkedWithAnAsyncHandlerWhenNothingElseIsPending) {
+  HttpService service;
+  std::mutex mutex;
+  std::vector<HttpReply> parked;
+  std::string error;
+  ASSERT_TRUE(service.Start("127.0.0.1", 0, 2, HttpService::AsyncHandler([&](const HttpRequest&, HttpReply reply) {
+    std::lock_guard lock(mutex);
+    parked.push_back(std::move(reply));
+  }), {}, &error)) << error;
+  auto port = service.port();
+  auto answer = std::async(std::launch::async, [port] {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(std::chrono::seconds(20));
+    auto result = client.Post("/parked", "", "text/plain");
+    return result ? result->body : std::string("no answer");
+  });
+  for (int i = 0; i < 2500; ++i) {
+    {
+      std::lock_guard lock(mutex);
+      if (!parked.empty()) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  auto stopped = std::async(std::launch::async, [&] { service.Stop(); });
+  // Long enough for I/O threads without work to have returned.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(parked.size(), 1u);
+    HttpResponse response;
+    response.body = "stored and answered";
+    parked.front()(std::move(response));
+  }
+  stopped.wait();
+  EXPECT_EQ(answer.get(), "stored and answered");
+}
+
 TEST(HttpServiceTest, AReplyDroppedUnansweredGives500) {
   HttpService service;
   std::string error;
