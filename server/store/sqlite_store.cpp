@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -387,6 +388,17 @@ void SqliteStore::Answer(Committed& committed, std::exception_ptr syncFault) {
 // What it changes is who waits: the copy of nearly the whole WAL and the sync of the pages it
 // wrote happen beside the writer, so the writer's own pass (the only step that holds the
 // queue) copies and syncs a few hundred pages.
+void SqliteStore::WriteBackDatabase() {
+  constexpr off_t kPiece = 256 * 1024;
+  struct stat st {};
+  if (::fstat(databaseFd_, &st) != 0) return;
+  for (off_t at = 0; at < st.st_size; at += kPiece) {
+    // Clean ranges cost a lookup; a dirty one is written and waited for before the next.
+    ::sync_file_range(databaseFd_, at, kPiece,
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  }
+}
+
 void SqliteStore::CheckpointLoop() {
   // Background work: on a busy machine the writer and the request threads go first.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
@@ -407,6 +419,12 @@ void SqliteStore::CheckpointLoop() {
     auto start = Clock::now();
     int rc = sqlite3_wal_checkpoint_v2(connection.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
     times_.Add(SqliteStepTimes::kPass, Clock::now() - start);
+    // Sends the copied pages to the disk now, a quarter of a megabyte in flight at a time.
+    // Left to the kernel they go out in one burst at the next sync, and every WAL sync an
+    // answer waits for flushes the disk's cache with whatever writes completed before it: a
+    // burst of megabytes makes that sync tens of milliseconds. This only writes earlier;
+    // durability still rests on the syncs.
+    if (databaseFd_ >= 0 && copied > 0) WriteBackDatabase();
     // A complete pass synced the database itself; a partial one left its pages to the kernel,
     // and the writer's pass would then wait for all of them.
     if (rc == SQLITE_OK && databaseFd_ >= 0 && copied != logFrames && copied != lastCopied) {

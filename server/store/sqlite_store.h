@@ -76,6 +76,8 @@ class SqliteStore : public Store {
   std::int64_t PurgeSlice(const char* sql, std::int64_t cutoff);
   void WriterLoop();
   void CheckpointLoop();
+  // Writes the database's dirty pages back in small pieces (the checkpoint thread's, after a pass).
+  void WriteBackDatabase();
   // On the writer, between two batches: copies what the background passes left so that the
   // next batch starts the WAL over.
   void RestartWal();
