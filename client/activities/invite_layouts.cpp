@@ -10,6 +10,7 @@
 #include "client/activities/invite_record_panel.h"
 #include "client/activities/invite_redeem_panel.h"
 #include "client/activities/invite_share_panel.h"
+#include "client/rewards/reward_layout_binding.h"
 #include "client/ui/ui_manager.h"
 #include "client/ui/layout_panels.h"
 #include "engine/core/game_object.h"
@@ -26,17 +27,7 @@ using engine::GameObject;
 using engine::UILayoutContext;
 using nlohmann::json;
 
-void ReadPanel(UIBase* p, GameObject* go, const json& j, UILayoutContext& ctx) {
-  p->titleStr = j.value("title", std::string());
-  p->backable = j.value("backable", false);
-  const std::string rect = j.value("aniRect", std::string());
-  if (rect.empty()) return;
-  engine::Ref<UIBase> ref(p);
-  ctx.Defer([ref, go, rect, &ctx] {
-    GameObject* target = ctx.Find(go, rect);
-    if (ref && target) ref->aniRect = engine::Ref<engine::RectTransform>(target->GetComponent<engine::RectTransform>());
-  });
-}
+using reward_layout::ReadPanel;
 
 template <class P>
 void Register(const char* type) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/rewards/mine_slots_controller.h"
+#include "client/rewards/reward_layout_binding.h"
 #include "client/rewards/slots_item.h"
 #include "client/rewards/slots_list_panel.h"
 #include "client/rewards/slots_panel.h"
@@ -46,12 +47,7 @@ engine::Ref<T> Part(const UILayoutContext& ctx, GameObject* from, const json& j,
 template <class P>
 P* AddPanel(GameObject* go, const json& j, UILayoutContext& ctx) {
   auto* p = go->AddComponent<P>();
-  p->titleStr = j.value("title", std::string());
-  p->backable = j.value("backable", false);
-  engine::Ref<P> ref(p);
-  ctx.Defer([ref, go, j, &ctx] {
-    if (ref) ref->aniRect = Part<engine::RectTransform>(ctx, go, j, "aniRect");
-  });
+  reward_layout::ReadPanel(p, go, j, ctx);
   return p;
 }
 
