@@ -22,7 +22,7 @@ void Note(std::vector<wire::Ptr<NotificationBean>>& notes, const char* name, std
 
 SideRecords TakeSideRecords(const RecordBuilder& records, const GameRules& rules, const PlayerState& state) {
   SideRecords side;
-  side.box = JsonInterface::ToString(*records.MakeChipsBox(state));
+  side.box = records.MakeChipsBox(state);
   for (std::int32_t order = 1; order <= 4; ++order) side.tasks[static_cast<std::size_t>(order - 1)] = rules.TaskValue(state, order);
   return side;
 }
@@ -30,7 +30,13 @@ SideRecords TakeSideRecords(const RecordBuilder& records, const GameRules& rules
 void NoteSideChanges(std::string_view path, bool login, const SideRecords& before, const SideRecords& after,
                      std::vector<wire::Ptr<NotificationBean>>& notes) {
   if (login) return;
-  if (!path.starts_with("api/chips_box/") && before.box != after.box) Note(notes, "chips_box", after.box);
+  // Compared as fields, not as text: every request takes both, and only a change is written out.
+  const auto same = [](const ChipsBoxInfo& a, const ChipsBoxInfo& b) {
+    return a.chips == b.chips && a.key_count == b.key_count && a.chance == b.chance && a.next_reward == b.next_reward;
+  };
+  if (!path.starts_with("api/chips_box/") && !same(*before.box, *after.box)) {
+    Note(notes, "chips_box", JsonInterface::ToString(*after.box));
+  }
   if (path.starts_with("api/task/")) return;
   for (std::size_t i = 0; i < after.tasks.size(); ++i) {
     if (before.tasks[i] == after.tasks[i]) continue;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,7 @@
 namespace server {
 
 struct SideRecords {
-  std::string box;  // the box as the client reads it (JSON text)
+  std::shared_ptr<ChipsBoxInfo> box;     // the box as the client reads it
   std::array<std::int32_t, 4> tasks{};  // the count of each task, by order 1 to 4
 };
 
