@@ -102,8 +102,7 @@ TEST_F(HudTest, TheLoginPopUpsOpenOneAtATimeAndAMissingPanelDoesNotStallTheChain
   EXPECT_EQ(ui->Top(), nullptr);
 }
 
-// The invitation tip is the chain's last step, shown while fewer than three tips were shown,
-// once the invitation record it is about has come back.
+// The invitation tip is the chain's last step, shown while fewer than three tips were shown.
 TEST_F(HudTest, TheInvitationTipShowsAtLoginWhileFewerThanThreeWereShown) {
   engine::GameObject* go = engine::GameObject::Create("InviteTips", hud->transform()->parent()->gameObject());
   go->AddComponent<engine::RectTransform>();
