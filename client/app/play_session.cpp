@@ -318,8 +318,9 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   // Only a run that owns its server can put both sides on one clock.
   const bool repeatable = options.seed.has_value() && options.gameServer.empty();
   if (repeatable) {
-    TheRunClock().base = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch()).count();
+    TheRunClock().base = options.startAt.value_or(std::chrono::duration_cast<std::chrono::seconds>(
+                                                      std::chrono::system_clock::now().time_since_epoch())
+                                                      .count());
     TheRunClock().elapsed = 0.0;
     TheRunClock().skipped = 0.0;
     TimeUtils::SetClock([] { return TheRunClock().Now(); });

@@ -70,6 +70,10 @@ struct PlayOptions {
   int32_t inviteeLevels = 3;
   // The rules file of a server the run starts; empty: the development rules.
   std::string rulesFile;
+  // Unix seconds a seeded run's clock starts at; empty: the moment the run starts. A run
+  // checked against one server day's limits gives a time far from the day's end, or a run
+  // started just before it crosses into the next day.
+  std::optional<int64_t> startAt;
 };
 
 struct LevelResult {

@@ -11,13 +11,15 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "tests/e2e/lunaveo_command.h"
+
 namespace {
 
 TEST(ExploreRank, TheRankingsThreePathsAnswerWithCodeZero) {
   std::random_device rd;
   const auto data = std::filesystem::temp_directory_path() / ("lunaveo-e2e-rank-" + std::to_string(rd()));
   const std::string command =
-      std::string(LUNAVEO_BINARY) + " play --headless --levels 10 --explore --seed 7 --data " + data.string() + " 2>&1";
+      std::string(LUNAVEO_BINARY) + " play --headless --levels 10 --explore --seed 7" + kStartAtNoon + " --data " + data.string() + " 2>&1";
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

@@ -35,7 +35,7 @@ TEST(PlayInvite, TheSecondPlayerArrivesThroughTheInvitationAndEveryInvitationPat
   json["config"]["custom_invite"]["redeem"] = {{"1", 0.5}, {"2", 30.0}};
   std::ofstream(data / "rules.json") << json.dump();
 
-  const CommandRun run = RunLunaveo("play --headless --levels 10 --explore --players 2 --seed 6 --data " +
+  const CommandRun run = RunLunaveo("play --headless --levels 10 --explore --players 2 --seed 6" + kStartAtNoon + " --data " +
                                     (data / "run").string() + " --rules " + (data / "rules.json").string());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("invitations: the invitee played 3 levels; the inviter has 1 invitee, 1 counted"),
@@ -68,7 +68,7 @@ TEST(PlayInvite, WithAShortAbsenceAndManyTicketsTheLuckyBagAndTheTwentyTicketDra
   json["chips_box"]["keys_per_level"] = 20;
   std::ofstream(data / "rules.json") << json.dump();
 
-  const CommandRun run = RunLunaveo("play --headless --levels 4 --explore --players 2 --seed 6 --data " +
+  const CommandRun run = RunLunaveo("play --headless --levels 4 --explore --players 2 --seed 6" + kStartAtNoon + " --data " +
                                     (data / "run").string() + " --rules " + (data / "rules.json").string());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const auto answered = Explored(run.output);
@@ -86,8 +86,8 @@ TEST(PlayInvite, WithoutExploringTheSameSeedRepeatsBothPlayersExactly) {
   // The second client and the first one's restart go on from the run's clock, so the server
   // sees the same requests at the same times. Without --explore the bot still opens the
   // invitation pages once, for the address.
-  const CommandRun first = RunLunaveo("play --headless --levels 2 --players 2 --seed 9");
-  const CommandRun second = RunLunaveo("play --headless --levels 2 --players 2 --seed 9");
+  const CommandRun first = RunLunaveo("play --headless --levels 2 --players 2 --seed 9" + kStartAtNoon);
+  const CommandRun second = RunLunaveo("play --headless --levels 2 --players 2 --seed 9" + kStartAtNoon);
   ASSERT_EQ(first.exitCode, 0) << first.output;
   EXPECT_EQ(first.output, second.output);
   EXPECT_NE(first.output.find("the inviter has 1 invitee, 1 counted"), std::string::npos) << first.output;

@@ -27,6 +27,11 @@ inline CommandRun RunCommand(const std::string& binary, const std::string& args)
   return run;
 }
 
+// Appended to a seeded run checked against one server day's limits, or compared line by line
+// with another: its clock starts at noon of a server day (2027-01-06 12:00 in the development
+// rules' UTC+8), so it never crosses midnight, wherever the machine's clock stands.
+inline const std::string kStartAtNoon = " --start-at 1799208000";
+
 inline CommandRun RunLunaveo(const std::string& args) { return RunCommand(LUNAVEO_BINARY, args); }
 
 inline std::filesystem::path FreshFolder() {

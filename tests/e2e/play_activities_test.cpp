@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/lunaveo_command.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,7 +55,7 @@ class PlayActivities : public ::testing::Test {
 
 TEST_F(PlayActivities, TheBlindBoxAnswersOnEveryPathAndTheFlashSaleStaysOffByDefault) {
   const auto [code, output] =
-      Run(std::string(LUNAVEO_BINARY) + " play --headless --levels 10 --explore --seed 5 --data " + (folder_ / "data").string());
+      Run(std::string(LUNAVEO_BINARY) + " play --headless --levels 10 --explore --seed 5" + kStartAtNoon + " --data " + (folder_ / "data").string());
   ASSERT_EQ(code, 0) << output;
   auto answered = Explored(output);
   for (const char* path : {"api/custom_mystery/info", "api/custom_mystery/claim", "api/custom_mystery/history"})
@@ -76,7 +78,7 @@ TEST_F(PlayActivities, WithTheFlashSaleSwitchedOnTheBotRegistersAndGrabs) {
   const fs::path file = folder_ / "rules.json";
   std::ofstream(file) << rules.dump();
 
-  const auto [code, output] = Run(std::string(LUNAVEO_BINARY) + " play --headless --levels 10 --explore --seed 5 --rules " +
+  const auto [code, output] = Run(std::string(LUNAVEO_BINARY) + " play --headless --levels 10 --explore --seed 5" + kStartAtNoon + " --rules " +
                                   file.string() + " --data " + (folder_ / "data").string());
   ASSERT_EQ(code, 0) << output;
   auto answered = Explored(output);

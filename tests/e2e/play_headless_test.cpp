@@ -120,6 +120,7 @@ TEST(PlayHeadless, CommandLineMistakesAreNamedWithTheirReason) {
       {"play --headless --levels 0", "--levels: 0 is not from 1 to 100000"},
       {"play --headless --levels abc", "--levels: \"abc\" is not a whole number"},
       {"play --headless --seed x7", "--seed: \"x7\" is not a whole number"},
+      {"play --headless --start-at 1799208000", "--start-at requires --seed"},
       {"play --headless --bogus", "--bogus"},
       {"play --headless --server localhost:1/", "game server localhost:1/ (--server): not an http:// or https://"},
       {"play --headless --server http://127.0.0.1:1", "must end in \"/\""},
@@ -136,8 +137,8 @@ TEST(PlayHeadless, CommandLineMistakesAreNamedWithTheirReason) {
 
 // A seed repeats the whole run, the in-process server's level draws included.
 TEST(PlayHeadless, TheSameSeedPrintsTheSameLines) {
-  const CommandRun first = RunLunaveo("play --headless --levels 3 --seed 7");
-  const CommandRun second = RunLunaveo("play --headless --levels 3 --seed 7");
+  const CommandRun first = RunLunaveo("play --headless --levels 3 --seed 7" + kStartAtNoon);
+  const CommandRun second = RunLunaveo("play --headless --levels 3 --seed 7" + kStartAtNoon);
   ASSERT_EQ(first.exitCode, 0) << first.output;
   ASSERT_EQ(second.exitCode, 0) << second.output;
   EXPECT_NE(first.output.find("level 3 "), std::string::npos) << first.output;
@@ -210,6 +211,21 @@ TEST(PlayHeadless, FiveLevelsGoOnThroughTheCompletePanelAndTheLedgerHoldsWhatThe
   EXPECT_EQ(ledger["cut_rp_normal"].second + ledger["cut_rp_large"].second, std::stoll(payments[1]));
   EXPECT_EQ(total, std::stoll(payments[3])) << "the client's balance is the sum of the server's ledger";
   EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
+  std::filesystem::remove_all(data);
+}
+
+// The seeded run's clock starts where it is told, for the server's rows and the client's
+// signed reports alike (the server takes a report only within minutes of its own clock).
+TEST(PlayHeadless, ASeededRunsClockStartsAtTheGivenTime) {
+  const auto data = FreshFolder();
+  const CommandRun run = RunLunaveo("play --headless --levels 1 --seed 5" + kStartAtNoon + " --data " + data.string());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
+  const auto rows = Query(data / "server" / "lunaveo-server.db", "SELECT MIN(at), MAX(at) FROM ledger");
+  ASSERT_EQ(rows.size(), 1u);
+  // One level is a few minutes of game time at most.
+  EXPECT_GE(std::stoll(rows[0][0]), 1799208000);
+  EXPECT_LT(std::stoll(rows[0][1]), 1799208000 + 900);
   std::filesystem::remove_all(data);
 }
 
@@ -289,7 +305,7 @@ namespace {
 
 TEST(PlayHeadless, ExploringSignsInSpinsClaimsExchangesGiftsAndWithdrawsWithEveryPathAnsweringCodeZero) {
   const auto data = FreshFolder();
-  const CommandRun run = RunLunaveo("play --headless --levels 10 --explore --seed 5 --data " + data.string());
+  const CommandRun run = RunLunaveo("play --headless --levels 10 --explore --seed 5" + kStartAtNoon + " --data " + data.string());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::regex line(R"(explored: (\S+) answered (\d+) times? with code 0)");
   std::map<std::string, int> answered;

@@ -1,6 +1,6 @@
 // lunaveo: the game client's command line.
 //
-//   lunaveo play --headless --levels N [--seed N] [--server URL] [--report-server URL] [--guest]
+//   lunaveo play --headless --levels N [--seed N [--start-at UNIX_SECONDS]] [--server URL] [--report-server URL] [--guest]
 //   lunaveo play [--size WxH] [--bot] [--screenshot FILE --screenshot-frame N]... [--frames N]
 //                [--debug-command NAME@FRAME]...
 //
@@ -121,12 +121,18 @@ int main(int argc, char** argv) {
   play->add_option("--lives", options.lives, "lives of a full bar on the embedded server (default: its rules)")
       ->check(WholeNumber(1, 100));
   play->add_option("--ads", options.adScript, "the simulated ad networks as JSON (see engine/platform/ad_script.h)");
+  int64_t startAt = 0;
+  auto* startOption = play->add_option("--start-at", startAt,
+                                       "Unix seconds the clock of a seeded run starts at (default: now)")
+                          ->check(WholeNumber(0, 253402300799))  // to the end of year 9999
+                          ->needs(seedOption);
   play->add_option("--max-level-seconds", options.maxLevelSeconds, "virtual seconds before a level counts as stuck")
       ->check(CLI::PositiveNumber);
 
   CLI11_PARSE(app, argc, argv);
 
   if (seedOption->count() > 0) options.seed = seed;
+  if (startOption->count() > 0) options.startAt = startAt;
   std::string gameSource = "--server", reportSource = "--report-server";
   if (options.gameServer.empty()) {
     options.gameServer = EnvAddress("LUNAVEO_GAME_SERVER");
