@@ -6,6 +6,9 @@
 //   bench_server --port P [--connections 50] [--seconds 10] [--players 4000] [--server-pid PID[,PID...]]
 //                [--rate R]   (open loop: R requests/s in all, latency counted from when due)
 //                [--metrics-port M]   (the server's /metrics: its store's step times over the timed part)
+//                [--trace FILE]   (one line per timed request: when it was due, in us from the start
+//                                  of the timed part, and its latency in us; shows whether the slow
+//                                  ones come together, a pause, or spread out, a queue)
 //   bench_server --port P --static /index.html
 #include <unistd.h>
 
@@ -67,6 +70,7 @@ struct Options {
   std::vector<int> serverPids;  // when given, the servers' CPU time per request is reported too
   double rate = 0;    // requests per second over all connections; 0: as fast as answered
   int metricsPort = 0;
+  std::string tracePath;
 };
 
 // The store's step times from one scrape of /metrics: name -> {longest, sum, count}.
@@ -173,6 +177,7 @@ int main(int argc, char** argv) {
     }
     else if (flag == "--rate") options.rate = std::stod(value);
     else if (flag == "--metrics-port") options.metricsPort = std::stoi(value);
+    else if (flag == "--trace") options.tracePath = value;
   }
   if (options.port == 0) {
     std::fprintf(stderr, "usage: %s --port P [--connections N] [--seconds S] [--players N] [--static PATH] [--server-pid PID] [--rate R]\n", argv[0]);
@@ -227,6 +232,8 @@ int main(int argc, char** argv) {
   if (options.rate > 0) label += " (open loop, " + std::to_string(static_cast<long long>(options.rate)) + " due per second)";
   std::atomic<bool> timing{false}, done{false};
   std::vector<std::vector<std::uint32_t>> latencies(C);  // microseconds
+  std::vector<std::vector<Clock::time_point>> dues(C);   // only with --trace
+  const bool tracing = !options.tracePath.empty();
   std::vector<std::size_t> refused(C, 0), faults(C, 0);
   std::vector<std::thread> workers;
   for (int c = 0; c < C; ++c) {
@@ -263,6 +270,7 @@ int main(int argc, char** argv) {
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count();
         if (!timing) continue;  // warm-up
         latencies[c].push_back(static_cast<std::uint32_t>(us));
+        if (tracing) dues[c].push_back(t0);
         if (status != 200 || (options.staticPath.empty() && body.compare(0, 9, "{\"code\":0") != 0)) ++refused[c];
       }
     });
@@ -290,6 +298,19 @@ int main(int argc, char** argv) {
   done = true;
   for (auto& t : workers) t.join();
 
+  if (tracing) {
+    if (FILE* trace = std::fopen(options.tracePath.c_str(), "w")) {
+      for (int c = 0; c < C; ++c) {
+        for (std::size_t i = 0; i < dues[c].size(); ++i) {
+          const auto at = std::chrono::duration_cast<std::chrono::microseconds>(dues[c][i] - t0).count();
+          std::fprintf(trace, "%lld %u\n", static_cast<long long>(at), latencies[c][i]);
+        }
+      }
+      std::fclose(trace);
+    } else {
+      std::fprintf(stderr, "cannot write %s\n", options.tracePath.c_str());
+    }
+  }
   std::vector<std::uint32_t> all;
   std::size_t bad = 0, broken = 0;
   for (int c = 0; c < C; ++c) {

@@ -122,7 +122,7 @@ if [[ "$store" == sqlite ]]; then
     server_port="${server_port%/}"
     echo "synchronous=${sync^^}:"
     taskset -c "$load_cores" "$load_bin" --port "$server_port" --connections "$connections" --seconds "$seconds" --players 4000 --server-pid "$server_pid" ${RATE:+--rate "$RATE"} \
-      --metrics-port "$metrics_port"
+      --metrics-port "$metrics_port" ${TRACE:+--trace "$TRACE-$sync"}
     kill -TERM "$server_pid" 2>/dev/null || true
     while kill -0 "$server_pid" 2>/dev/null; do sleep 0.1; done
     server_pid=""

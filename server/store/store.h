@@ -222,11 +222,15 @@ struct SqliteOptions {
   // synchronous=FULL: an acknowledged change survives a power loss. false: NORMAL, which
   // survives a killed process but a power loss may take the last commits back.
   bool fullSync = true;
-  // Once the WAL holds this many pages it starts over (at 2 KiB pages, 64Ki pages is
-  // 128 MiB): background passes copy it into the database back to back until at most
+  // Once the WAL holds this many pages it starts over (at 2 KiB pages, 256Ki pages is
+  // 512 MiB): background passes copy it into the database back to back until at most
   // `restartTailFrames` are left, and the writer copies those between two batches, which is
-  // all the time writes wait for it.
-  int walRestartFrames = 65536;
+  // all the time writes wait for it. That wait (three syncs: the WAL, the database, the new
+  // WAL header) is some 5 to 20 ms whatever the bound, so the bound sets how often requests
+  // meet it: at 3,000 level reports a second (4.4 pages each) once in 20 s, rarely enough to
+  // stay out of the slowest hundredth. A larger WAL costs reads nothing (a read looks only at
+  // the pages not yet copied); opening one after a crash reads it whole, under a second.
+  int walRestartFrames = 262144;
   int restartTailFrames = 256;
   // The database file grows by this many bytes at a time (0: a page at a time).
   int chunkBytes = 4 << 20;

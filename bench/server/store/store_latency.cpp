@@ -8,6 +8,8 @@
 //
 //   bench_store_latency [--rate 4000] [--seconds 20] [--players 4000] [--sync full|normal]
 //                       [--restart-frames N] [--tail-frames N] [--chunk-bytes N] [--dir DIR]
+//                       [--housekeeping-ms 1000]   (the node's purges beside the changes, as often
+//                                                   as the node runs them; 0: none)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -24,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/housekeeping.h"
 #include "server/store/store.h"
 
 namespace {
@@ -38,6 +42,7 @@ struct Options {
   int restartFrames = 0;  // 0: the store's default
   int tailFrames = 0;
   int chunkBytes = -1;  // -1: the store's default
+  int housekeepingMs = 1000;
   std::string dir = std::filesystem::temp_directory_path().string();
 };
 
@@ -81,6 +86,7 @@ int main(int argc, char** argv) {
     else if (flag == "--tail-frames") options.tailFrames = std::stoi(value);
     else if (flag == "--dir") options.dir = value;
     else if (flag == "--chunk-bytes") options.chunkBytes = std::stoi(value);
+    else if (flag == "--housekeeping-ms") options.housekeepingMs = std::stoi(value);
     else {
       std::fprintf(stderr, "unknown option %s\n", flag.c_str());
       return 2;
@@ -137,8 +143,9 @@ int main(int argc, char** argv) {
       const std::string key = row.udid + "-" + std::to_string(row.version);
       server::Change change;
       change.player = row;
-      change.ledger.push_back({row.id, 1, "latency", key, 1});
-      change.reply = server::ReplyMemo{key, row.id, body, "", 1};
+      const std::int64_t now = std::time(nullptr);
+      change.ledger.push_back({row.id, 1, "latency", key, now});
+      change.reply = server::ReplyMemo{key, row.id, body, "", now};
       ++pending;
       const bool timed = timing;
       store->ApplyAsync(std::move(change), [&, due, timed](std::exception_ptr fault) {
@@ -152,6 +159,10 @@ int main(int argc, char** argv) {
       });
     }
   };
+  // Its purges find nothing due here (every answer is young), as on a node in its first two
+  // days; finding that out is the work they add to the writer's queue each period.
+  server::Housekeeper housekeeper(*store, [] { return static_cast<std::int64_t>(std::time(nullptr)); }, {});
+  if (options.housekeepingMs > 0) housekeeper.Start(std::chrono::milliseconds(options.housekeepingMs));
   run(Clock::now() + std::chrono::seconds(2));  // warm-up, untimed
   store->MetricsText();                        // starts the longest-step gauges over
   timing = true;
@@ -159,6 +170,7 @@ int main(int argc, char** argv) {
   run(start + std::chrono::seconds(options.seconds));
   timing = false;
   while (pending > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  housekeeper.Stop();
   const std::string metrics = store->MetricsText();
   store->Close();
 
