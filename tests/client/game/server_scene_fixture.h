@@ -38,6 +38,8 @@
 class ServerSceneTest : public ::testing::Test {
  protected:
   static constexpr float kFrame = 1.0f / 60.0f;
+  // 2027-01-06 12:00 in the development rules' UTC+8 (04:00 UTC).
+  static constexpr std::int64_t kNoon = 1799208000;
 
   // The server's rules for this test, from the development rules.
   virtual void AdjustRules(nlohmann::json& rules) {}
@@ -54,6 +56,12 @@ class ServerSceneTest : public ::testing::Test {
     server::EmbeddedServerOptions options;
     options.dataDir = (dir_ / "server").string();
     options.configFile = (dir_ / "rules.json").string();
+    // The server's clock runs in real time from noon of a server day, so no test meets a
+    // day's end (at midnight in UTC+8 the day's limits, tips and pages start over).
+    const auto realStart = std::chrono::steady_clock::now();
+    options.clock = [realStart] {
+      return kNoon + std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - realStart).count();
+    };
     server_ = std::make_unique<server::EmbeddedServer>(options);
     std::string error;
     ASSERT_TRUE(server_->Start(&error)) << error;
@@ -68,7 +76,7 @@ class ServerSceneTest : public ::testing::Test {
     engine_ = std::make_unique<engine::Engine>(engine::ClockKind::Virtual);
     // Two claims seconds of play apart are two requests, as they are for a person (in the
     // same second they would be one).
-    const auto start = std::chrono::system_clock::now();
+    const auto start = std::chrono::system_clock::from_time_t(kNoon);
     TimeUtils::SetClock([start]() {
       return start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
                          std::chrono::duration<double>(engine::Time::realtimeSinceStartupAsDouble()));
