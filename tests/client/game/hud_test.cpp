@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <vector>
 
 #include "client/game/red_packet.h"
 #include "client/game/topbar.h"
@@ -57,6 +58,29 @@ TEST(ScoreBar, WidthGrowsWithTheScoreAndStopsAtTheTarget) {
   };
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(Topbar::ScoreBarWidth(c.score, c.target), c.width) << c.score << " of " << c.target;
+  }
+}
+
+// Each switch the HUD shows takes a touch of its own: no two of them cover each other.
+TEST_F(HudTest, TheHudsSwitchesDoNotCoverOneAnother) {
+  std::vector<engine::Button*> shown;
+  for (auto* b : hud->gameObject()->GetComponentsInChildren<engine::Button>()) {
+    if (b->gameObject()->activeInHierarchy()) shown.push_back(b);
+  }
+  ASSERT_GE(shown.size(), 10u) << "the HUD's switches are up";
+  auto within = [](engine::Transform* t, engine::Transform* ancestor) {
+    for (; t; t = t->parent()) if (t == ancestor) return true;
+    return false;
+  };
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      engine::Transform* a = shown[i]->transform();
+      engine::Transform* b = shown[j]->transform();
+      if (within(a, b) || within(b, a)) continue;  // a switch on a switch is drawn on purpose
+      const engine::Rect ra = a->gameObject()->GetComponent<engine::RectTransform>()->worldRect();
+      const engine::Rect rb = b->gameObject()->GetComponent<engine::RectTransform>()->worldRect();
+      EXPECT_FALSE(ra.Overlaps(rb)) << a->gameObject()->name() << " and " << b->gameObject()->name();
+    }
   }
 }
 

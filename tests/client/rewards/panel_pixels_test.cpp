@@ -56,6 +56,18 @@ class PanelPixelsTest : public ServerSceneTest {
     return all == 0 ? 0.0 : static_cast<double>(n) / all;
   }
 
+  // The mean of the pixels' red, green and blue inside `r`, from 0 to 255.
+  static double Brightness(const engine::FramePixels& f, const engine::Rect& r) {
+    const int x0 = std::max(0, static_cast<int>(r.xMin())), x1 = std::min(f.width, static_cast<int>(r.xMax()));
+    const int y0 = std::max(0, static_cast<int>(r.yMin())), y1 = std::min(f.height, static_cast<int>(r.yMax()));
+    double sum = 0;
+    int all = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x, ++all) sum += (f.At(x, y).r + f.At(x, y).g + f.At(x, y).b) / 3.0;
+    }
+    return all == 0 ? 0.0 : sum / all;
+  }
+
   static engine::Rect RectOf(engine::GameObject* root, const char* path) {
     engine::Transform* t = root->transform()->Find(path);
     EXPECT_NE(t, nullptr) << path;
@@ -81,6 +93,9 @@ TEST_F(PanelPixelsTest, EachPanelDrawsItsBoxAndTitleOnTheScreen) {
       {"luckyBag", "Content/Title", IsRed, IsGold},
   };
   const engine::Rect screen(0, 0, kWidth, kHeight);
+  ui->Clear();
+  StepFor(0.8);
+  const engine::FramePixels bare = Capture();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     ui->Clear();
@@ -104,6 +119,9 @@ TEST_F(PanelPixelsTest, EachPanelDrawsItsBoxAndTitleOnTheScreen) {
     const engine::Rect box = RectOf(go, "Content");
     ASSERT_GT(box.width, kWidth * 0.6f) << "the box spans most of the screen's width";
     EXPECT_GT(Share(f, box, c.box), 0.15) << "the box shows its background colour";
+    // The game beside the box is dimmed: the strip left of it is darker than with no panel.
+    const engine::Rect beside(0, 0, std::max(1.0f, box.xMin() - 2), kHeight);
+    EXPECT_LT(Brightness(f, beside), 0.8 * Brightness(bare, beside)) << "the game behind the panel is dimmed";
     // The title's glyphs: some of its rectangle, and far from all of it, in the glyph colour.
     const double glyphs = Share(f, RectOf(go, c.title), c.glyph);
     EXPECT_GT(glyphs, 0.03) << "the title's glyphs are drawn";
