@@ -76,83 +76,12 @@ engine::GameObject* BuildCameraRig() {
   return rig;
 }
 
-engine::GameObject* Label(const char* name, engine::GameObject* parent, const char* words, int size) {
-  engine::GameObject* go = UIObject(name, parent);
-  auto* rect = go->GetComponent<engine::RectTransform>();
-  rect->SetAnchors(glm::vec2(0), glm::vec2(1));
-  rect->SetSizeDelta(glm::vec2(0));
-  auto* text = go->AddComponent<engine::Text>();
-  text->SetText(words);
-  text->SetFontSize(size);
-  text->SetAlignment(engine::TextAnchor::MiddleCenter);
-  text->SetRaycastTarget(false);
-  return go;
-}
-
-engine::Button* ButtonObject(const char* name, engine::GameObject* parent, glm::vec2 pos, glm::vec2 size,
-                             const char* sprite, const char* words) {
-  engine::GameObject* go = UIObject(name, parent);
-  auto* rect = go->GetComponent<engine::RectTransform>();
-  rect->SetAnchoredPosition(pos);
-  rect->SetSizeDelta(size);
-  go->AddComponent<engine::Image>()->SetSprite(std::string(sprite));
-  auto* button = go->AddComponent<engine::Button>();
-  if (words != nullptr) Label("Text", go, words, 44);
-  return button;
-}
-
-// A full-screen panel, inactive, with a dimmed backdrop and its animated "Content" box.
-engine::GameObject* PanelObject(const char* name, engine::GameObject* canvas, engine::RectTransform** content) {
-  engine::GameObject* go = UIObject(name, canvas);
-  auto* rect = go->GetComponent<engine::RectTransform>();
-  rect->SetAnchors(glm::vec2(0), glm::vec2(1));
-  rect->SetSizeDelta(glm::vec2(0));
-  go->AddComponent<engine::Image>()->SetColor(glm::vec4(0, 0, 0, 0.6f));
-  engine::GameObject* box = UIObject("Content", go);
-  *content = box->GetComponent<engine::RectTransform>();
-  (*content)->SetSizeDelta(glm::vec2(820, 760));
-  box->AddComponent<engine::Image>()->SetSprite(std::string("panel_bg"));
-  go->SetActive(false);
-  return go;
-}
-
 void BuildAdPanels(engine::GameObject* canvas, UIManager* ui) {
-  engine::RectTransform* content = nullptr;
-  engine::GameObject* life = PanelObject("LifeAd", canvas, &content);
-  auto* lifeAd = life->AddComponent<LifeAd>();
-  lifeAd->aniRect = content;
-  Label("Title", content->gameObject(), "体力不足", 56)->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, 260});
-  lifeAd->btn = ButtonObject("Watch", content->gameObject(), {0, -200}, {480, 130}, "button_red", "看视频领体力");
-  lifeAd->closeButton = ButtonObject("Close", content->gameObject(), {360, 330}, {80, 80}, "back_arrow", nullptr);
-  ui->SetPanel("lifeAd", lifeAd);
-
-  engine::GameObject* autoCut = PanelObject("AutoCut", canvas, &content);
-  auto* panel = autoCut->AddComponent<AutoCut>();
-  panel->aniRect = content;
-  Label("Title", content->gameObject(), "自动切除", 56)->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, 260});
-  engine::Button* open = ButtonObject("Open", content->gameObject(), {0, -200}, {480, 130}, "button_gold", nullptr);
-  panel->openButton = open;
-  panel->button = open->transform();
-  engine::GameObject* words = Label("Text", open->gameObject(), "开启自动切除", 44);
-  panel->text = words->GetComponent<engine::RectTransform>();
-  engine::GameObject* icon = UIObject("VideoIcon", open->gameObject());
-  icon->GetComponent<engine::RectTransform>()->SetAnchoredPosition({-170, 0});
-  icon->GetComponent<engine::RectTransform>()->SetSizeDelta({70, 70});
-  icon->AddComponent<engine::Image>()->SetSprite(std::string("dot_red"));
-  panel->icon = icon;
-  panel->closeButton = ButtonObject("Close", content->gameObject(), {360, 330}, {80, 80}, "back_arrow", nullptr);
-  engine::GameObject* guide = UIObject("Guide", content->gameObject());
-  guide->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, -200});
-  engine::GameObject* hand = UIObject("Hand", guide);
-  hand->GetComponent<engine::RectTransform>()->SetAnchoredPosition({120, -60});
-  hand->GetComponent<engine::RectTransform>()->SetSizeDelta({110, 110});
-  auto* handImage = hand->AddComponent<engine::Image>();
-  handImage->SetSprite(std::string("hand"));
-  handImage->SetRaycastTarget(false);
-  guide->SetActive(false);
-  panel->guide = guide;
-  panel->hand = hand->transform();
-  ui->SetPanel("autoCutPanel", panel);
+  const LayoutPanel panels[] = {
+      {"LifeAd", "lifeAd"},
+      {"AutoCut", "autoCutPanel"},
+  };
+  AddLayoutPanels(canvas->transform(), ui, panels);
 
   // The HUD's quick refill has no face: it only asks for the video.
   engine::GameObject* lobby = UIObject("LobbyLifeAd", canvas);

@@ -13,6 +13,7 @@
 #include "engine/ui/rect_transform.h"
 
 void AutoCut::OnCloned(const engine::CloneMap& map) {
+  UIAdBase::OnCloned(map);  // the animated box is the copy's own
   map.Remap(icon);
   map.Remap(text);
   map.Remap(guide);

@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 
 void LifeAd::OnCloned(const engine::CloneMap& map) {
+  UIAdBase::OnCloned(map);  // the animated box is the copy's own
   map.Remap(btn);
   map.Remap(closeButton);
   listening_ = false;

@@ -84,5 +84,6 @@ void ReadPanel(P* p, GameObject* go, const json& j, UILayoutContext& ctx) {
 // The registrations of each feature's panels; RewardLayouts::RegisterComponents calls them all.
 void RegisterCashAndSignComponents();
 void RegisterPiggyAndTargetComponents();
+void RegisterAdPanelComponents();
 
 }  // namespace reward_layout

@@ -60,6 +60,7 @@ void RewardLayouts::RegisterComponents() {
   if (UILayout::IsRegistered("CompletedPanel")) return;
   reward_layout::RegisterCashAndSignComponents();
   reward_layout::RegisterPiggyAndTargetComponents();
+  reward_layout::RegisterAdPanelComponents();
   UILayout::RegisterComponent("CompletedPanel", [](GameObject* go, const json& j, UILayoutContext& ctx) {
     auto* p = go->AddComponent<CompletedPanel>();
     ReadPanel(p, go, j, ctx);

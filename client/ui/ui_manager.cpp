@@ -50,6 +50,12 @@ void UIManager::Start() {
 
 void UIManager::SetPanel(const std::string& field, UIBase* panel) { panels_[field] = engine::Ref<UIBase>(panel); }
 
+std::vector<std::string> UIManager::PanelNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, panel] : panels_) names.push_back(name);
+  return names;
+}
+
 UIBase* UIManager::GetPanel(const std::string& field) const {
   auto it = panels_.find(field);
   return it == panels_.end() ? nullptr : it->second.Get();

@@ -70,6 +70,8 @@ class UIManager : public engine::Behaviour<UIManager> {
 
   // Panels by field name ("wxCashPanel", "limitPanel", ...).
   void SetPanel(const std::string& field, UIBase* panel);
+  // The names every panel is registered under, in name order.
+  std::vector<std::string> PanelNames() const;
   UIBase* GetPanel(const std::string& field) const;
 
   virtual void ShowPanel(UIBase* ui, bool ani, const std::any& data, SingleMode mode);

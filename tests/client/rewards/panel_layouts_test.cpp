@@ -248,6 +248,21 @@ TEST_F(PanelLayoutsTest, EachLayoutBindsEveryReferenceItsPanelDrawsThrough) {
 
 // Each panel's own close button takes it off the stack, and a panel that is waiting for the
 // server keeps it.
+// Every panel is a copy of its layout: the box it animates in and out must be the copy's own,
+// or the copy would pop the layout's hidden box and stay empty once first closed.
+TEST_F(PanelLayoutsTest, EveryPanelAnimatesABoxOfItsOwnTree) {
+  const auto names = ui->PanelNames();
+  ASSERT_GE(names.size(), 30u) << "the scene's panels are registered";
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    UIBase* panel = ui->GetPanel(name);
+    if (panel == nullptr || !panel->aniRect) continue;
+    engine::Transform* t = panel->aniRect->transform();
+    while (t != nullptr && t != panel->transform()) t = t->parent();
+    EXPECT_EQ(t, panel->transform()) << "the animated box lies outside the panel";
+  }
+}
+
 TEST_F(PanelLayoutsTest, EachLayoutsCloseButtonClosesItsPanelUnlessItIsLoading) {
   struct Case {
     const char* field;
