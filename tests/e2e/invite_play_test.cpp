@@ -5,8 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <regex>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -14,15 +12,6 @@
 #include "tests/e2e/lunaveo_command.h"
 
 namespace {
-
-std::map<std::string, int> Explored(const std::string& output) {
-  const std::regex line(R"(explored: (\S+) answered (\d+) times? with code 0)");
-  std::map<std::string, int> answered;
-  for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) {
-    answered[(*it)[1]] = std::stoi((*it)[2]);
-  }
-  return answered;
-}
 
 TEST(PlayInvite, TheSecondPlayerArrivesThroughTheInvitationAndEveryInvitationPathAnswers) {
   const auto data = FreshFolder();

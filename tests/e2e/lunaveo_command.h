@@ -1,4 +1,5 @@
-// Running the built `lunaveo` binary from an end-to-end test, and a fresh folder for its data.
+// Running the built `lunaveo` binary from an end-to-end test, a fresh folder for its data, and
+// reading what its exploring visits printed.
 #pragma once
 
 #include <sys/wait.h>
@@ -6,7 +7,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <regex>
 #include <string>
 
 struct CommandRun {
@@ -39,4 +42,14 @@ inline std::filesystem::path FreshFolder() {
   auto dir = std::filesystem::temp_directory_path() / ("lunaveo-e2e-" + std::to_string(rd()));
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+// Server path -> answers with code 0, from a run's "explored:" lines.
+inline std::map<std::string, int> Explored(const std::string& output) {
+  static const std::regex line(R"(explored: (\S+) answered (\d+) times? with code 0)");
+  std::map<std::string, int> answered;
+  for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) {
+    answered[(*it)[1]] = std::stoi((*it)[2]);
+  }
+  return answered;
 }

@@ -3,15 +3,11 @@
 // server's balance and level with the client's mirror.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <random>
-#include <regex>
-#include <string>
-#include <sys/wait.h>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include <sqlite3.h>
@@ -307,11 +303,7 @@ TEST(PlayHeadless, ExploringSignsInSpinsClaimsExchangesGiftsAndWithdrawsWithEver
   const auto data = FreshFolder();
   const CommandRun run = RunLunaveo("play --headless --levels 10 --explore --seed 5" + kStartAtNoon + " --data " + data.string());
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::regex line(R"(explored: (\S+) answered (\d+) times? with code 0)");
-  std::map<std::string, int> answered;
-  for (std::sregex_iterator it(run.output.begin(), run.output.end(), line), end; it != end; ++it) {
-    answered[(*it)[1]] = std::stoi((*it)[2]);
-  }
+  auto answered = Explored(run.output);
   for (const char* path : {"api/sign/sign", "api/cash/info", "api/cash/apply", "api/cash/history", "api/custom_sign/info",
                            "api/custom_sign/apply", "api/spin/info", "api/spin/play", "api/chips_box/claim",
                            "api/chips_box/key", "api/task/claim", "api/task/redeem"}) {
