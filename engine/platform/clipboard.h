@@ -9,26 +9,21 @@
 
 namespace engine {
 
-class Clipboard {
- public:
-  virtual ~Clipboard() = default;
-  virtual void SetText(const std::string& text) = 0;
-  // The empty text when nothing (or nothing textual) is on it.
-  virtual std::string Text() = 0;
-};
+// Each native part holds the one it needs; NativePart's SetClipboard and Clipboard are the
+// interface callers see. Text() is the empty text when nothing (or nothing textual) is on it.
 
 // The system clipboard through SDL; brings SDL's video subsystem up on first use.
-class SdlClipboard : public Clipboard {
+class SdlClipboard {
  public:
-  void SetText(const std::string& text) override;
-  std::string Text() override;
+  void SetText(const std::string& text);
+  std::string Text();
 };
 
 // A clipboard of this process only. Safe from any thread (SDK callbacks copy too).
-class MemoryClipboard : public Clipboard {
+class MemoryClipboard {
  public:
-  void SetText(const std::string& text) override;
-  std::string Text() override;
+  void SetText(const std::string& text);
+  std::string Text();
 
  private:
   std::mutex mutex_;
