@@ -2,8 +2,7 @@
 
 #include "engine/platform/native_bridge.h"
 #include "engine/render/font.h"
-
-#include <stb/stb_image_write.h>
+#include "engine/render/picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +17,6 @@ struct PlacedGlyph {
   float x;   // pen position on its line
   int line;
 };
-
-void AppendBytes(void* context, void* data, int size) {
-  static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-}
 
 const NativeValue& Arg(const NativeArgs& args, size_t i) {
   if (i >= args.size()) throw NativeBridgeError("getStringPicture: argument " + std::to_string(i) + " missing");
@@ -96,9 +91,7 @@ std::optional<std::string> EditTextUtil::GetStringPicture(const std::string& tex
       }
     }
   }
-  std::string png;
-  if (stbi_write_png_to_func(&AppendBytes, &png, width, height, 4, rgba.data(), width * 4) == 0) return std::nullopt;
-  return png;
+  return EncodePng(width, height, rgba);
 }
 
 void EditTextUtil::Register() {

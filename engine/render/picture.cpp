@@ -68,9 +68,25 @@ bool LoadPicture(const std::string& name, Picture& out) {
   return true;
 }
 
+namespace {
+bool FitsPixels(int width, int height, const std::vector<uint8_t>& rgba) {
+  return width > 0 && height > 0 && rgba.size() >= static_cast<size_t>(width) * height * 4;
+}
+void AppendBytes(void* context, void* data, int size) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+}  // namespace
+
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
-  if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) return false;
+  if (!FitsPixels(width, height, rgba)) return false;
   return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
+
+std::optional<std::string> EncodePng(int width, int height, const std::vector<uint8_t>& rgba) {
+  if (!FitsPixels(width, height, rgba)) return std::nullopt;
+  std::string png;
+  if (stbi_write_png_to_func(&AppendBytes, &png, width, height, 4, rgba.data(), width * 4) == 0) return std::nullopt;
+  return png;
 }
 
 }  // namespace engine

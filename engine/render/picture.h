@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,7 @@ std::vector<std::string> TakeReleasedPictures();
 bool LoadPicture(const std::string& name, Picture& out);
 // Writes RGBA pixels (rows top first) as a PNG file.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+// The same pixels as PNG bytes in memory; nothing when the size does not match the pixels.
+std::optional<std::string> EncodePng(int width, int height, const std::vector<uint8_t>& rgba);
 
 }  // namespace engine
