@@ -20,7 +20,6 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/picture.h"
-#include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -84,10 +83,8 @@ class GlRenderTest : public ::testing::Test {
     if (testwindow::Shared(kWidth, kHeight, &whyNot) == nullptr) GTEST_SKIP() << "no GL ES 3 context: " << whyNot;
     engine_ = std::make_unique<engine::Engine>(engine::ClockKind::Virtual);
     engine::Screen::SetResolution(kWidth, kHeight);
-    auto renderer = engine::GlRenderer::Create();
-    ASSERT_NE(renderer, nullptr);
-    gl_ = renderer.get();
-    engine::RenderSystem::Current().SetRenderer(std::move(renderer));
+    gl_ = testwindow::UseGlRenderer();
+    ASSERT_NE(gl_, nullptr);
   }
   void TearDown() override { engine_.reset(); }
 
@@ -135,8 +132,7 @@ class GlRenderTest : public ::testing::Test {
 
   FramePixels Frame(int frames = 1) {
     engine_->StepFrames(frames);
-    FramePixels f;
-    EXPECT_TRUE(gl_->CaptureFrame(f));
+    const FramePixels f = testwindow::Capture(gl_);
     EXPECT_EQ(f.width, kWidth);
     EXPECT_EQ(f.height, kHeight);
     return f;
