@@ -12,13 +12,20 @@
 namespace engine {
 
 namespace {
-std::map<std::string, PictureSource>& Sources() {
-  static std::map<std::string, PictureSource> sources;
+struct Source {
+  PictureSource make;
+  bool transient = false;
+};
+std::map<std::string, Source>& Sources() {
+  static std::map<std::string, Source> sources;
   return sources;
 }
-std::set<std::string>& TransientPrefixes() {
-  static std::set<std::string> prefixes;
-  return prefixes;
+// The source whose prefix the name starts with, if any.
+const Source* SourceOf(const std::string& name) {
+  for (const auto& [prefix, source] : Sources()) {
+    if (name.rfind(prefix, 0) == 0) return &source;
+  }
+  return nullptr;
 }
 // A set, so a name released again and again while nothing draws (a headless run) is held once.
 std::set<std::string>& Released() {
@@ -28,20 +35,16 @@ std::set<std::string>& Released() {
 }  // namespace
 
 void SetPictureSource(const std::string& prefix, PictureSource source, bool transient) {
-  TransientPrefixes().erase(prefix);
   if (source) {
-    Sources()[prefix] = std::move(source);
-    if (transient) TransientPrefixes().insert(prefix);
+    Sources()[prefix] = Source{std::move(source), transient};
   } else {
     Sources().erase(prefix);
   }
 }
 
 bool IsTransientPicture(const std::string& name) {
-  for (const auto& prefix : TransientPrefixes()) {
-    if (name.rfind(prefix, 0) == 0) return true;
-  }
-  return false;
+  const Source* source = SourceOf(name);
+  return source != nullptr && source->transient;
 }
 
 void ReleasePicture(const std::string& name) { Released().insert(name); }
@@ -53,9 +56,7 @@ std::vector<std::string> TakeReleasedPictures() {
 }
 
 bool LoadPicture(const std::string& name, Picture& out) {
-  for (const auto& [prefix, source] : Sources()) {
-    if (name.rfind(prefix, 0) == 0) return source(name, out);
-  }
+  if (const Source* source = SourceOf(name)) return source->make(name, out);
   std::filesystem::path path(name);
   if (path.is_relative()) path = AssetsFolder() / path;
   int w = 0, h = 0, channels = 0;
