@@ -12,7 +12,6 @@ namespace {
 TEST(ExploreRank, TheRankingsThreePathsAnswerWithCodeZero) {
   const auto data = FreshFolder();
   const CommandRun run = RunLunaveo("play --headless --levels 10 --explore --seed 7" + kStartAtNoon + " --data " + data.string());
-  std::filesystem::remove_all(data);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   auto answered = Explored(run.output);
   for (const char* path : {"api/custom_rank/configs", "api/custom_rank/info", "api/custom_rank/list"}) {

@@ -41,7 +41,6 @@ TEST(PlayInvite, TheSecondPlayerArrivesThroughTheInvitationAndEveryInvitationPat
   EXPECT_EQ(answered.at("api/custom_invite/large_task_claim"), 1) << run.output;
   EXPECT_EQ(answered.at("api/custom_invite/small_task_claim"), 1) << run.output;
   EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
-  std::filesystem::remove_all(data);
 }
 
 // The gifts one run of the development rules never offers: the lucky bag waits for an hour
@@ -68,7 +67,6 @@ TEST(PlayInvite, WithAShortAbsenceAndManyTicketsTheLuckyBagAndTheTwentyTicketDra
   EXPECT_EQ(answered.count("api/rp_offline/claim_no_ad") ? answered.at("api/rp_offline/claim_no_ad") : 0, 1)
       << run.output;
   EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
-  std::filesystem::remove_all(data);
 }
 
 TEST(PlayInvite, WithoutExploringTheSameSeedRepeatsBothPlayersExactly) {
@@ -90,7 +88,6 @@ TEST(PlayInvite, OnePlayerHasNoInvitee) {
   const auto answered = Explored(run.output);
   EXPECT_GE(answered.count("api/custom_invite/info") ? answered.at("api/custom_invite/info") : 0, 1) << run.output;
   EXPECT_EQ(answered.count("api/custom_invite/small_task_claim"), 0u) << run.output;
-  std::filesystem::remove_all(data);
 }
 
 TEST(PlayInvite, RefusesMorePlayersThanTwo) {

@@ -11,6 +11,8 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <system_error>
+#include <utility>
 
 struct CommandRun {
   int exitCode = -1;
@@ -37,11 +39,24 @@ inline const std::string kStartAtNoon = " --start-at 1799208000";
 
 inline CommandRun RunLunaveo(const std::string& args) { return RunCommand(LUNAVEO_BINARY, args); }
 
-inline std::filesystem::path FreshFolder() {
+// A folder of the test's own under the system's temporary folder, removed when it goes out of
+// scope, so a test that stops at a failed ASSERT leaves nothing behind either.
+class ScratchFolder : public std::filesystem::path {
+ public:
+  explicit ScratchFolder(std::filesystem::path dir) : std::filesystem::path(std::move(dir)) {
+    std::filesystem::create_directories(*this);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(*this, ec);
+  }
+};
+
+inline ScratchFolder FreshFolder() {
   std::random_device rd;
-  auto dir = std::filesystem::temp_directory_path() / ("lunaveo-e2e-" + std::to_string(rd()));
-  std::filesystem::create_directories(dir);
-  return dir;
+  return ScratchFolder(std::filesystem::temp_directory_path() / ("lunaveo-e2e-" + std::to_string(rd())));
 }
 
 // Server path -> answers with code 0, from a run's "explored:" lines.

@@ -16,13 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of the test's own under the system's temporary folder, removed with the fixture.
+// A folder of the test's own, removed with the fixture.
 class PlayActivities : public ::testing::Test {
  protected:
-  void SetUp() override { folder_ = FreshFolder(); }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  fs::path folder_;
+  const ScratchFolder folder_ = FreshFolder();
 };
 
 TEST_F(PlayActivities, TheBlindBoxAnswersOnEveryPathAndTheFlashSaleStaysOffByDefault) {

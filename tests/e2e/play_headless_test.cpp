@@ -82,7 +82,6 @@ TEST(PlayHeadless, ThreeLevelsAgainstTheEmbeddedServerEndWithServerAndMirrorEqua
   EXPECT_EQ(std::stoll(credited[1]), std::stoll(paid[0][0]));
   EXPECT_GT(std::stoll(paid[0][1]), 0) << "no red packet was cut in three levels:\n" << run.output;
 
-  std::filesystem::remove_all(data);
 }
 
 TEST(PlayHeadless, WithOneLifeTheBotEarnsLivesThroughTheLifeVideoAndItsReportsArrive) {
@@ -103,7 +102,6 @@ TEST(PlayHeadless, WithOneLifeTheBotEarnsLivesThroughTheLifeVideoAndItsReportsAr
   EXPECT_GE(std::stoi(reports[1]), lifeVideos) << "each video reports its show";
   EXPECT_GE(std::stoi(reports[2]), lifeVideos) << "each paid video reports its worth";
   EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
-  std::filesystem::remove_all(data);
 }
 
 // A mistake on the command line is named, with its reason, before anything is played.
@@ -172,7 +170,6 @@ TEST(PlayHeadless, AFreshInstallGoesThroughTheSplashAndTheWeChatLoginAndReports)
   std::ifstream events(data / "events.log");
   const std::string log((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
   EXPECT_NE(log.find("\"Game_enter\""), std::string::npos) << log;
-  std::filesystem::remove_all(data);
 }
 
 // Five levels through the level-complete panel: the bot presses its real OK, and on some
@@ -207,7 +204,6 @@ TEST(PlayHeadless, FiveLevelsGoOnThroughTheCompletePanelAndTheLedgerHoldsWhatThe
   EXPECT_EQ(ledger["cut_rp_normal"].second + ledger["cut_rp_large"].second, std::stoll(payments[1]));
   EXPECT_EQ(total, std::stoll(payments[3])) << "the client's balance is the sum of the server's ledger";
   EXPECT_NE(run.output.find("server and client agree"), std::string::npos) << run.output;
-  std::filesystem::remove_all(data);
 }
 
 // The seeded run's clock starts where it is told, for the server's rows and the client's
@@ -222,7 +218,6 @@ TEST(PlayHeadless, ASeededRunsClockStartsAtTheGivenTime) {
   // One level is a few minutes of game time at most.
   EXPECT_GE(std::stoll(rows[0][0]), 1799208000);
   EXPECT_LT(std::stoll(rows[0][1]), 1799208000 + 900);
-  std::filesystem::remove_all(data);
 }
 
 TEST(PlayHeadless, GuestFlagKeepsTheGuestLogin) {
@@ -231,7 +226,6 @@ TEST(PlayHeadless, GuestFlagKeepsTheGuestLogin) {
   ASSERT_EQ(players.size(), 1u);
   EXPECT_TRUE(players[0][0].empty());
   EXPECT_FALSE(players[0][1].empty());
-  std::filesystem::remove_all(data);
 }
 
 TEST(PlayHeadless, RefusesBadLevelCountsWindowSizesAndUnpairedScreenshots) {
@@ -251,10 +245,7 @@ TEST(PlayWindow, WritesTheRequestedScreenshots) {
   const CommandRun run = RunLunaveo("play --size 270x585 --seed 3 --screenshot " + first.string() +
                                     " --screenshot-frame 2 --screenshot " + second.string() +
                                     " --screenshot-frame 40 --data " + (dir / "data").string());
-  if (run.output.find("no window") != std::string::npos) {
-    std::filesystem::remove_all(dir);
-    GTEST_SKIP() << "no GL ES 3 context here: " << run.output;
-  }
+  if (run.output.find("no window") != std::string::npos) GTEST_SKIP() << "no GL ES 3 context here: " << run.output;
   EXPECT_EQ(run.exitCode, 0) << run.output;
   for (const auto& png : {first, second}) {
     ASSERT_TRUE(std::filesystem::exists(png)) << run.output;
@@ -270,7 +261,6 @@ TEST(PlayWindow, WritesTheRequestedScreenshots) {
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
   }
   EXPECT_NE(run.output.find("renderer gles3"), std::string::npos) << run.output;
-  std::filesystem::remove_all(dir);
 }
 
 // A panel asked for by a field the game scene does not have fails the run instead of leaving
@@ -286,7 +276,6 @@ TEST(PlayWindow, OpensTheAskedPanelAndFailsOnAFieldTheSceneLacks) {
     const auto dir = FreshFolder();
     const CommandRun run = RunLunaveo(std::string("play --size 270x585 --bot --seed 1 --frames 300 --open-panel ") +
                                       c.field + " --data " + (dir / "data").string());
-    std::filesystem::remove_all(dir);
     if (run.output.find("no window") != std::string::npos) GTEST_SKIP() << "no GL ES 3 context here: " << run.output;
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
     EXPECT_EQ(run.output.find("has no panel") != std::string::npos, c.complains) << run.output;
@@ -334,7 +323,6 @@ TEST(PlayHeadless, ExploringSignsInSpinsClaimsExchangesGiftsAndWithdrawsWithEver
   EXPECT_EQ(std::stoi(rebates[0][0]), answered["api/redeem/apply"]);
   EXPECT_GE(std::stod(rebates[0][1]), 0.3 - 1e-9) << "no rebate below the least withdrawal";
   EXPECT_EQ(rebates[0][2], "0");
-  std::filesystem::remove_all(data);
 }
 
 }  // namespace
