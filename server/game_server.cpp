@@ -278,12 +278,14 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
         }
       }
       rules_.Touch(call.state, call.now);
-      const SideRecords before = TakeSideRecords(records_, rules_, call.state);
+      // A login's own record carries the side records: it takes no snapshot of them.
+      std::optional<SideRecords> before;
+      if (!endpoint->login) before = TakeSideRecords(records_, rules_, call.state);
       if (call.CarriesAd()) code = Verify(call);
       if (code == codes::kOk) code = (this->*(endpoint->action))(call);
       if (code == codes::kOk && call.CarriesAd()) NoteVerified(call);
-      if (code == codes::kOk) {
-        NoteSideChanges(endpoint->path, endpoint->login, before, TakeSideRecords(records_, rules_, call.state), call.notes);
+      if (code == codes::kOk && before) {
+        NoteSideChanges(endpoint->path, *before, TakeSideRecords(records_, rules_, call.state), call.notes);
       }
       if (code == codes::kOk && endpoint->mutating) {
         CommitAsync(call, reply, started);
