@@ -177,6 +177,15 @@ bool GuestLogin(engine::Engine& engine, Pace pace, PlayResult* result) {
   return true;
 }
 
+// Adds what a client counted to the run's totals: a client that ends takes its counts with it.
+void AddTallies(const HeadlessBot& bot, PlayResult* result) {
+  result->paidCuts += LocalPlayer::MoneyAdded();
+  result->paidVideos += bot.videoChips();
+  result->lifeVideos += bot.lifeVideos();
+  result->autoCutSwitches += bot.autoCutSwitches();
+  result->levelClearPackets += bot.levelClearPackets();
+}
+
 // One client of the run: an engine on the virtual clock and the bot that plays it.
 struct Client {
   std::unique_ptr<engine::Engine> engine;
@@ -237,11 +246,7 @@ bool RunInvitee(Client& client, Explorer& explorer, const PlayOptions& options, 
     return false;
   }
   // What the first player's client counted so far goes with the run's totals.
-  result->paidCuts += LocalPlayer::MoneyAdded();
-  result->paidVideos += client.bot->videoChips();
-  result->lifeVideos += client.bot->lifeVideos();
-  result->autoCutSwitches += client.bot->autoCutSwitches();
-  result->levelClearPackets += client.bot->levelClearPackets();
+  AddTallies(*client.bot, result);
 
   bool landed = false;
   engine::HttpRequest visit;
@@ -403,8 +408,6 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     }
   }
 
-  result.paidCuts += LocalPlayer::MoneyAdded();
-  result.paidVideos += bot->videoChips();
   result.mirrorBalance = LocalPlayer::GetChips();
   result.mirrorLevel = LocalPlayer::GetLevel();
 
@@ -449,9 +452,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   }
 
   result.explored = explorer.answered();
-  result.lifeVideos += bot->lifeVideos();
-  result.autoCutSwitches += bot->autoCutSwitches();
-  result.levelClearPackets += bot->levelClearPackets();
+  AddTallies(*bot, &result);
   if (local) {
     // Reports are fire-and-forget: let the last ones land before counting what was stored.
     StepUntil(*client.engine, pace, []() { return engine::HttpClient::Instance().Pending() == 0; }, 30.0, &result.frames);
