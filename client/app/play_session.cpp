@@ -234,6 +234,14 @@ bool StartClient(Client& client, const PlayOptions& options, const std::string& 
   return started;
 }
 
+// The level-complete panel's OK, and the fresh load of the game scene it starts.
+void NextLevel(Client& client, Pace pace, PlayResult* result) {
+  HeadlessBot* bot = client.bot;
+  bot->NextLevel();
+  StepUntil(*client.engine, pace, [bot] { return GameController::Instance() != nullptr && !bot->leaving(); }, 30.0,
+            &result->frames);
+}
+
 // The bot's second player: a phone that opens the first player's invitation address in its
 // browser, then installs the game, logs in from the same network address and plays, so the
 // server binds it to the first player. The first player's client then starts again on its own
@@ -280,9 +288,7 @@ bool RunInvitee(Client& client, Explorer& explorer, const PlayOptions& options, 
     }
     ++result->inviteeLevels;
     if (level + 1 < options.inviteeLevels) {
-      bot->NextLevel();
-      StepUntil(*client.engine, pace, [bot] { return GameController::Instance() != nullptr && !bot->leaving(); }, 30.0,
-                &result->frames);
+      NextLevel(client, pace, result);
     }
   }
   engine::PlatformSettings::SetCurrent(inviterPlatform);
@@ -402,9 +408,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     if (onLevel) onLevel(line);
     // The level-complete panel's OK: the next level is a fresh load of the game scene.
     if (played < options.levels) {
-      bot->NextLevel();
-      StepUntil(*client.engine, pace, [&]() { return GameController::Instance() != nullptr && !bot->leaving(); }, 30.0,
-                &result.frames);
+      NextLevel(client, pace, &result);
     }
   }
 
