@@ -118,6 +118,8 @@ const GameServer::Endpoint* FindEndpoint(const std::string& path);
 const std::vector<GameServer::Endpoint>& GameEndpointTable();
 // Strict decimal integer within [min, max].
 bool ParseInteger(const std::string& text, std::int64_t min, std::int64_t max, std::int64_t& out);
+// `at` as the strftime `format` reads it in the zone `offsetHours` east of UTC.
+std::string TimeText(std::int64_t at, std::int32_t offsetHours, const char* format);
 // A withdrawal of invitation commission rather than of the balance.
 bool IsInviteCashId(std::int32_t cashId);
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "client/net/wire/json_interface.h"
 #include "client/net/wire/request_signer.h"
@@ -40,6 +41,15 @@ bool ParseInteger(const std::string& text, std::int64_t min, std::int64_t max, s
   if (text.empty() || text.size() > 20) return false;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size() && out >= min && out <= max;
+}
+
+std::string TimeText(std::int64_t at, std::int32_t offsetHours, const char* format) {
+  std::time_t t = static_cast<std::time_t>(at + std::int64_t{offsetHours} * 3600);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, format, &tm);
+  return text;
 }
 
 bool ParseWorth(const std::string& text, float& out) {
@@ -278,12 +288,14 @@ std::optional<HttpResponse> GameServer::HandleNow(const HttpRequest& request, co
         }
       }
       rules_.Touch(call.state, call.now);
-      const SideRecords before = TakeSideRecords(records_, rules_, call.state);
+      // A login's own record carries the side records: it takes no snapshot of them.
+      std::optional<SideRecords> before;
+      if (!endpoint->login) before = TakeSideRecords(records_, rules_, call.state);
       if (call.CarriesAd()) code = Verify(call);
       if (code == codes::kOk) code = (this->*(endpoint->action))(call);
       if (code == codes::kOk && call.CarriesAd()) NoteVerified(call);
-      if (code == codes::kOk) {
-        NoteSideChanges(endpoint->path, endpoint->login, before, TakeSideRecords(records_, rules_, call.state), call.notes);
+      if (code == codes::kOk && before) {
+        NoteSideChanges(endpoint->path, *before, TakeSideRecords(records_, rules_, call.state), call.notes);
       }
       if (code == codes::kOk && endpoint->mutating) {
         CommitAsync(call, reply, started);

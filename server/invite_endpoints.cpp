@@ -19,14 +19,7 @@ constexpr std::int32_t kInviteCashIdBase = 9000;
 constexpr std::size_t kMaxLandings = 100000;
 
 // "yyyy-MM-dd HH:mm:ss" in UTC, as the invitation pages read times.
-std::string UtcText(std::int64_t at) {
-  std::time_t t = static_cast<std::time_t>(at);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-  return text;
-}
+std::string UtcText(std::int64_t at) { return TimeText(at, 0, "%Y-%m-%d %H:%M:%S"); }
 
 // The UTC start of server day `day` (yyyyMMdd) in a zone `offsetHours` east.
 std::int64_t DayStart(std::int32_t day, std::int32_t offsetHours) {

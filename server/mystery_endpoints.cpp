@@ -2,23 +2,7 @@
 // itself (a video), and the winners' history.
 #include "server/game_endpoints.h"
 
-#include <ctime>
-
 namespace server {
-
-namespace {
-
-// "yyyy-MM-dd HH:mm" in the server's zone, as the history shows a win.
-std::string LocalText(std::int64_t at, std::int32_t offsetHours) {
-  std::time_t t = static_cast<std::time_t>(at + std::int64_t{offsetHours} * 3600);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm);
-  return text;
-}
-
-}  // namespace
 
 void GameServer::SetMysteryData(Call& call, std::shared_ptr<BlindBoxRecent> winner) {
   const auto& rules = rules_.rules().mystery;
@@ -55,7 +39,8 @@ int GameServer::MysteryClaim(Call& call) {
     winner->headimage = call.state.headimgurl;
     winner->percent = rules.mystery.poolPercent;
     winner->chips = static_cast<std::int32_t>(share);
-    winner->created_at = LocalText(call.now, rules.timezoneOffsetHours);
+    // "yyyy-MM-dd HH:mm" in the server's zone, as the history shows a win.
+    winner->created_at = TimeText(call.now, rules.timezoneOffsetHours, "%Y-%m-%d %H:%M");
     // Listed once stored: a copy of the request runs this handler again before its change is
     // refused as a duplicate, and may draw three boxes where the original did not.
     const auto limit = static_cast<std::size_t>(rules.mystery.historyLimit);

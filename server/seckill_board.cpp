@@ -11,10 +11,4 @@ bool SeckillBoard::Take(std::int64_t round, std::int32_t type, std::int32_t limi
   return true;
 }
 
-std::int32_t SeckillBoard::Taken(std::int64_t round, std::int32_t type) const {
-  std::lock_guard lock(mutex_);
-  auto it = taken_.find({round, type});
-  return it == taken_.end() ? 0 : it->second;
-}
-
 }  // namespace server

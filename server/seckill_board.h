@@ -15,10 +15,9 @@ class SeckillBoard {
   // Takes a winner's place of packet `type` in `round` when fewer than `limit` are taken.
   // Rounds before `oldest` are forgotten.
   bool Take(std::int64_t round, std::int32_t type, std::int32_t limit, std::int64_t oldest);
-  std::int32_t Taken(std::int64_t round, std::int32_t type) const;
 
  private:
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::map<std::pair<std::int64_t, std::int32_t>, std::int32_t> taken_;
 };
 

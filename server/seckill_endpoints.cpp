@@ -52,10 +52,9 @@ int GameServer::SeckillClaim(Call& call) {
   auto take = [&](std::int64_t round, std::int32_t packet) {
     return seckillWinners_.Take(round, packet, rules.winners[static_cast<size_t>(packet - 1)], oldest);
   };
-  bool hit = false;
-  call.outcome = rules_.SeckillGrab(call.state, call.now, static_cast<std::int32_t>(type), worth, take, hit);
+  call.outcome = rules_.SeckillGrab(call.state, call.now, static_cast<std::int32_t>(type), worth, take);
   if (int code = call.OutcomeCode()) return code;
-  SetSeckillData(call, hit);
+  SetSeckillData(call, !call.outcome.payments.empty());
   return codes::kOk;
 }
 

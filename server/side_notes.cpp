@@ -27,9 +27,8 @@ SideRecords TakeSideRecords(const RecordBuilder& records, const GameRules& rules
   return side;
 }
 
-void NoteSideChanges(std::string_view path, bool login, const SideRecords& before, const SideRecords& after,
+void NoteSideChanges(std::string_view path, const SideRecords& before, const SideRecords& after,
                      std::vector<wire::Ptr<NotificationBean>>& notes) {
-  if (login) return;
   // Compared as fields, not as text: every request takes both, and only a change is written out.
   const auto same = [](const ChipsBoxInfo& a, const ChipsBoxInfo& b) {
     return a.chips == b.chips && a.key_count == b.key_count && a.chance == b.chance && a.next_reward == b.next_reward;

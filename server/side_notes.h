@@ -25,8 +25,9 @@ struct SideRecords {
 
 SideRecords TakeSideRecords(const RecordBuilder& records, const GameRules& rules, const PlayerState& state);
 
-// Appends a note for each record that changed between `before` and `after`.
-void NoteSideChanges(std::string_view path, bool login, const SideRecords& before, const SideRecords& after,
+// Appends a note for each record that changed between `before` and `after` (a login takes
+// neither: its own record carries them).
+void NoteSideChanges(std::string_view path, const SideRecords& before, const SideRecords& after,
                      std::vector<wire::Ptr<NotificationBean>>& notes);
 
 }  // namespace server

@@ -199,12 +199,12 @@ class GameRules {
 
   // The flash sale (server/rules/seckill_rules.cpp): the player's record at `now`, a
   // registration for the next round (free, or after a video), and a grab of packet `type`
-  // 1 to 3, which hits when `takeWinner` still has a place among the round's winners.
+  // 1 to 3, which hits (pays its one payment) when `takeWinner` still has a place among the
+  // round's winners.
   CustomSeckillInfo SeckillView(PlayerState& state, std::int64_t now) const;
   Outcome SeckillRegister(PlayerState& state, std::int64_t now, bool ad, float worth) const;
   Outcome SeckillGrab(PlayerState& state, std::int64_t now, std::int32_t type, float worth,
-                      const std::function<bool(std::int64_t round, std::int32_t type)>& takeWinner,
-                      bool& hit) const;
+                      const std::function<bool(std::int64_t round, std::int32_t type)>& takeWinner) const;
   // The round running at `now` (the one started last) and a round's start.
   std::int64_t SeckillRunning(std::int64_t now) const;
   std::int64_t SeckillStart(std::int64_t round) const;

@@ -100,9 +100,7 @@ Outcome GameRules::SeckillRegister(PlayerState& state, std::int64_t now, bool ad
 }
 
 Outcome GameRules::SeckillGrab(PlayerState& state, std::int64_t now, std::int32_t type, float worth,
-                               const std::function<bool(std::int64_t round, std::int32_t type)>& takeWinner,
-                               bool& hit) const {
-  hit = false;
+                               const std::function<bool(std::int64_t round, std::int32_t type)>& takeWinner) const {
   const auto& r = rules_->seckill;
   SeckillDay(state, now);
   const std::int64_t mine = SeckillMyRound(state, now);
@@ -113,8 +111,7 @@ Outcome GameRules::SeckillGrab(PlayerState& state, std::int64_t now, std::int32_
   if (auto refused = CountVideo(state, worth); !refused.ok()) return refused;
   state.seckill.grabbed = mine;
   Outcome outcome;
-  hit = takeWinner(mine, type);
-  if (hit) outcome.payments.push_back({"seckill", static_cast<std::int64_t>(std::llround(r.amounts[index] * 10000))});
+  if (takeWinner(mine, type)) outcome.payments.push_back({"seckill", static_cast<std::int64_t>(std::llround(r.amounts[index] * 10000))});
   return outcome;
 }
 

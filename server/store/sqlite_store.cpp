@@ -906,30 +906,21 @@ std::vector<LedgerEntry> SqliteStore::Ledger(std::int64_t playerId) {
   });
 }
 
-std::int64_t SqliteStore::PurgeSlice(const char* sql, std::int64_t cutoff) {
+std::int64_t SqliteStore::PurgeSlice(const char* sql, std::int64_t cutoff, const char* headSql) {
   std::int64_t removed = 0;
   // In slices, so one purge never holds the writer (and every request behind it) for long.
   Write([&](Connection& c) {
+    if (headSql) {
+      // The housekeeping asks every second; while the oldest row is still young (nearly
+      // always) one page answers, where the slice would read its every row, a few thousand
+      // pages on the writer that each request then waits behind.
+      auto& head = c.Prepared(headSql);
+      Resetter r(head);
+      if (!head.Step() || head.Int(0) >= cutoff) return;
+    }
     auto& s = c.Prepared(sql);
     s.Bind(1, cutoff);
     s.Run();
-    removed = sqlite3_changes(c.db);
-  });
-  return removed;
-}
-
-std::int64_t SqliteStore::PurgeHead(const char* headSql, const char* sliceSql, std::int64_t cutoff) {
-  std::int64_t removed = 0;
-  // The housekeeping asks every second; while the oldest row is still young (nearly always)
-  // one page answers, where the slice would read its every row, a few thousand pages on the
-  // writer that each request then waits behind.
-  Write([&](Connection& c) {
-    auto& head = c.Prepared(headSql);
-    Resetter r(head);
-    if (!head.Step() || head.Int(0) >= cutoff) return;
-    auto& slice = c.Prepared(sliceSql);
-    slice.Bind(1, cutoff);
-    slice.Run();
     removed = sqlite3_changes(c.db);
   });
   return removed;
@@ -939,9 +930,8 @@ std::int64_t SqliteStore::PurgeReplies(std::int64_t olderThan) {
   // Answers are written in time order, so the old ones lead; one written out of order among
   // them waits for a later purge, never goes early. A slice deletes as many rows from the
   // digest index, each on a page of its own: a few hundred keep one purge step a few ms.
-  return PurgeHead("SELECT at FROM replies ORDER BY id LIMIT 1",
-                   "DELETE FROM replies WHERE id IN (SELECT id FROM replies ORDER BY id LIMIT 500) AND at < ?",
-                   olderThan);
+  return PurgeSlice("DELETE FROM replies WHERE id IN (SELECT id FROM replies ORDER BY id LIMIT 500) AND at < ?",
+                    olderThan, "SELECT at FROM replies ORDER BY id LIMIT 1");
 }
 
 std::int64_t SqliteStore::PurgeTokens(std::int64_t now) {
@@ -951,9 +941,8 @@ std::int64_t SqliteStore::PurgeTokens(std::int64_t now) {
 
 std::int64_t SqliteStore::PurgeReports(std::int64_t olderThan) {
   // Stored in time order like the answers.
-  return PurgeHead("SELECT at FROM reports ORDER BY id LIMIT 1",
-                   "DELETE FROM reports WHERE id IN (SELECT id FROM reports ORDER BY id LIMIT 500) AND at < ?",
-                   olderThan);
+  return PurgeSlice("DELETE FROM reports WHERE id IN (SELECT id FROM reports ORDER BY id LIMIT 500) AND at < ?",
+                    olderThan, "SELECT at FROM reports ORDER BY id LIMIT 1");
 }
 
 bool SqliteStore::AddReport(const ReportRow& row) {

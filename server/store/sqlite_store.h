@@ -72,9 +72,9 @@ class SqliteStore : public Store {
   template <class F>
   auto Read(F&& f);
   static void StoreChange(Connection& c, const Change& change);
-  // Runs one bounded DELETE whose only parameter is the cutoff; answers the rows removed.
-  std::int64_t PurgeSlice(const char* sql, std::int64_t cutoff);
-  std::int64_t PurgeHead(const char* headSql, const char* sliceSql, std::int64_t cutoff);
+  // Runs one bounded DELETE whose only parameter is the cutoff; answers the rows removed. With
+  // `headSql` (the oldest row's time), only once that row is older than the cutoff.
+  std::int64_t PurgeSlice(const char* sql, std::int64_t cutoff, const char* headSql = nullptr);
   void WriterLoop();
   void CheckpointLoop();
   // Writes the database's dirty pages back in small pieces (the checkpoint thread's, after a pass).

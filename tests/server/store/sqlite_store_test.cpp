@@ -23,11 +23,19 @@
 namespace server {
 namespace {
 
+std::string TempDatabase(const char* stem) {
+  std::random_device entropy;
+  return (std::filesystem::temp_directory_path() / (stem + std::to_string(entropy()) + ".db")).string();
+}
+
+void RemoveDatabase(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+}
+
 class SqliteStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device entropy;
-    path = (std::filesystem::temp_directory_path() / ("lunaveo-store-" + std::to_string(entropy()) + ".db")).string();
+    path = TempDatabase("lunaveo-store-");
     store = OpenSqliteStore(path);
     PlayerRow row;
     row.udid = "device-1";
@@ -37,7 +45,7 @@ class SqliteStoreTest : public ::testing::Test {
   }
   void TearDown() override {
     store.reset();
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+    RemoveDatabase(path);
   }
   // A change paying `amount` to the player, from the stored version.
   Change Pay(std::int64_t amount, const std::string& key) { return PayChange(*store, playerId, amount, key); }
@@ -105,15 +113,6 @@ TEST_F(SqliteStoreTest, AnswersOfASchemaTwoFileSurviveTheMigrationAndStillRefuse
 }
 
 // What the back ends have in common is tested in store_test.cpp; these are the file's own.
-
-std::string TempDatabase(const char* stem) {
-  std::random_device entropy;
-  return (std::filesystem::temp_directory_path() / (stem + std::to_string(entropy()) + ".db")).string();
-}
-
-void RemoveDatabase(const std::string& path) {
-  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
-}
 
 // The WAL header's checkpoint sequence number: it goes up each time the WAL starts over.
 std::optional<std::uint32_t> WalSequence(const std::string& path) {
