@@ -1,7 +1,5 @@
 #include "client/activities/ui_tool.h"
 
-#include "engine/ui/rich_text.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -220,11 +218,5 @@ engine::SpriteRef UITool::MakeSprite(const std::string& name, const engine::Pict
 }
 
 void UITool::ReleaseSprite(const std::string& name) { Made().erase(name); }
-
-std::string UITool::EscapeRichText(const std::string& text) {
-  // Shown as typed through the markup's own escape; a zero-width character after each "<"
-  // would draw as a missing-glyph box in fonts that lack it.
-  return engine::RichText::Escape(text);
-}
 
 }  // namespace Com::Invite
