@@ -99,8 +99,7 @@ void UITool::BindClick(engine::GameObject* object, std::function<void()> action)
 }
 
 void UITool::SetActive(engine::GameObject* object, bool on) {
-  if (object == nullptr || object->activeSelf() == on) return;
-  object->SetActive(on);
+  if (object != nullptr) object->SetActive(on);
 }
 
 engine::Picture UITool::GetQRCode2D(const std::string& text, int width, int height) {
