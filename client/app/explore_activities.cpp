@@ -19,18 +19,13 @@ constexpr double kRoundWait = 300.0;
 
 using Count = std::function<void(const std::string&)>;
 
-template <class T>
-T* Panel(UIManager* ui, const std::string& field) {
-  return ui ? dynamic_cast<T*>(ui->GetPanel(field)) : nullptr;
-}
-
 void Done() {
   if (UIManager* now = UIManager::Instance()) now->Clear();
 }
 
 void OpenBlindBox(const Explorer::Stepper& step, const Count& count) {
   UIManager* ui = UIManager::Instance();
-  auto* panel = Panel<BlinkBox::BlindBoxPanel>(ui, "blindboxPanel");
+  auto* panel = Explorer::Panel<BlinkBox::BlindBoxPanel>(ui, "blindboxPanel");
   if (panel == nullptr) return;
   engine::Ref<BlinkBox::BlindBoxPanel> ref(panel);
   ui->Clear();
@@ -54,7 +49,7 @@ void OpenBlindBox(const Explorer::Stepper& step, const Count& count) {
     step([ref] { return !ref || !ref->loading; }, kClaimSeconds);
   }
 
-  auto* history = Panel<BlinkBox::BlindBoxRewardPanel>(ui, "blindboxRewardPanel");
+  auto* history = Explorer::Panel<BlinkBox::BlindBoxRewardPanel>(ui, "blindboxRewardPanel");
   if (history != nullptr && ref) {
     engine::Ref<BlinkBox::BlindBoxRewardPanel> list(history);
     const int32_t before = list->answers;
@@ -66,7 +61,7 @@ void OpenBlindBox(const Explorer::Stepper& step, const Count& count) {
 
 void JoinSeckill(const Explorer::Stepper& step, const Count& count) {
   UIManager* ui = UIManager::Instance();
-  auto* panel = Panel<CustomSeckill::SeckillPanel>(ui, "seckillPanel");
+  auto* panel = Explorer::Panel<CustomSeckill::SeckillPanel>(ui, "seckillPanel");
   if (panel == nullptr) return;
   engine::Ref<CustomSeckill::SeckillPanel> ref(panel);
   ui->Clear();

@@ -39,7 +39,7 @@ engine::Button* FirstOffer(CollectionsPanel& panel) {
 
 void Explorer::VisitCollections() {
   UIManager* ui = UIManager::Instance();
-  auto* panel = ui ? dynamic_cast<CollectionsPanel*>(ui->GetPanel("collectionPanel")) : nullptr;
+  auto* panel = Panel<CollectionsPanel>(ui, "collectionPanel");
   if (panel == nullptr) return;
   engine::Ref<CollectionsPanel> ref(panel);
   // The panel draws the record it holds and asks for a fresh one; a player who closes it and
@@ -84,7 +84,7 @@ void Explorer::VisitCollections() {
     if (LocalPlayer::redeemBean() != held && LocalPlayer::GetRedeemProgress() < 100) Count("api/redeem/apply");
   }
 
-  auto* target = dynamic_cast<FinalTarget*>(ui->GetPanel("finalTarget"));
+  auto* target = Panel<FinalTarget>(ui, "finalTarget");
   if (target != nullptr) {
     engine::Ref<FinalTarget> goal(target);
     ui->Clear();

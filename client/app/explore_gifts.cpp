@@ -5,11 +5,11 @@
 #include "client/player/local_player.h"
 #include "client/rewards/lucky_bag.h"
 #include "client/rewards/new_user.h"
+#include "client/rewards/panel_nodes.h"
 #include "client/rewards/piggy.h"
 #include "client/rewards/piggy_reward.h"
 #include "client/ui/ui_manager.h"
 #include "engine/core/game_object.h"
-#include "engine/core/transform.h"
 #include "engine/platform/ad_mediation_sdk.h"
 #include "engine/ui/button.h"
 
@@ -24,9 +24,8 @@ void ClearPanels() {
 
 // The row's claim button when the board shows it.
 engine::Button* ClaimButton(engine::GameObject* row) {
-  engine::Transform* t = row ? row->transform()->Find("btnClaim") : nullptr;
-  if (t == nullptr || !t->gameObject()->activeSelf()) return nullptr;
-  return t->gameObject()->GetComponent<engine::Button>();
+  engine::GameObject* claim = panel_nodes::ChildObject(row, "btnClaim");
+  return claim && claim->activeSelf() ? claim->GetComponent<engine::Button>() : nullptr;
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void Explorer::Invite() {
   ui->Clear();
   ui->ShowInvite();
   ui->ShowInviteShare();
-  if (auto* share = dynamic_cast<InviteSharePanel*>(ui->GetPanel("inviteSharePanel"))) {
+  if (auto* share = Panel<InviteSharePanel>(ui, "inviteSharePanel")) {
     share->SelectMode(3);
     share->Share();
   }
@@ -80,7 +80,7 @@ void Explorer::Invite() {
     if (UIManager* now = UIManager::Instance()) now->Clear();
   }
 
-  auto* redeem = controller ? dynamic_cast<InviteRedeemPanel*>(ui->GetPanel("inviteRedeemPanel")) : nullptr;
+  auto* redeem = controller ? Panel<InviteRedeemPanel>(ui, "inviteRedeemPanel") : nullptr;
   if (redeem == nullptr) return;
   ui->ShowInviteRedeem();
   engine::Ref<InviteRedeemPanel> page(redeem);

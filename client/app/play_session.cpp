@@ -177,6 +177,15 @@ bool GuestLogin(engine::Engine& engine, Pace pace, PlayResult* result) {
   return true;
 }
 
+// Adds what a client counted to the run's totals: a client that ends takes its counts with it.
+void AddTallies(const HeadlessBot& bot, PlayResult* result) {
+  result->paidCuts += LocalPlayer::MoneyAdded();
+  result->paidVideos += bot.videoChips();
+  result->lifeVideos += bot.lifeVideos();
+  result->autoCutSwitches += bot.autoCutSwitches();
+  result->levelClearPackets += bot.levelClearPackets();
+}
+
 // One client of the run: an engine on the virtual clock and the bot that plays it.
 struct Client {
   std::unique_ptr<engine::Engine> engine;
@@ -225,6 +234,14 @@ bool StartClient(Client& client, const PlayOptions& options, const std::string& 
   return started;
 }
 
+// The level-complete panel's OK, and the fresh load of the game scene it starts.
+void NextLevel(Client& client, Pace pace, PlayResult* result) {
+  HeadlessBot* bot = client.bot;
+  bot->NextLevel();
+  StepUntil(*client.engine, pace, [bot] { return GameController::Instance() != nullptr && !bot->leaving(); }, 30.0,
+            &result->frames);
+}
+
 // The bot's second player: a phone that opens the first player's invitation address in its
 // browser, then installs the game, logs in from the same network address and plays, so the
 // server binds it to the first player. The first player's client then starts again on its own
@@ -237,11 +254,7 @@ bool RunInvitee(Client& client, Explorer& explorer, const PlayOptions& options, 
     return false;
   }
   // What the first player's client counted so far goes with the run's totals.
-  result->paidCuts += LocalPlayer::MoneyAdded();
-  result->paidVideos += client.bot->videoChips();
-  result->lifeVideos += client.bot->lifeVideos();
-  result->autoCutSwitches += client.bot->autoCutSwitches();
-  result->levelClearPackets += client.bot->levelClearPackets();
+  AddTallies(*client.bot, result);
 
   bool landed = false;
   engine::HttpRequest visit;
@@ -275,9 +288,7 @@ bool RunInvitee(Client& client, Explorer& explorer, const PlayOptions& options, 
     }
     ++result->inviteeLevels;
     if (level + 1 < options.inviteeLevels) {
-      bot->NextLevel();
-      StepUntil(*client.engine, pace, [bot] { return GameController::Instance() != nullptr && !bot->leaving(); }, 30.0,
-                &result->frames);
+      NextLevel(client, pace, result);
     }
   }
   engine::PlatformSettings::SetCurrent(inviterPlatform);
@@ -397,14 +408,10 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
     if (onLevel) onLevel(line);
     // The level-complete panel's OK: the next level is a fresh load of the game scene.
     if (played < options.levels) {
-      bot->NextLevel();
-      StepUntil(*client.engine, pace, [&]() { return GameController::Instance() != nullptr && !bot->leaving(); }, 30.0,
-                &result.frames);
+      NextLevel(client, pace, &result);
     }
   }
 
-  result.paidCuts += LocalPlayer::MoneyAdded();
-  result.paidVideos += bot->videoChips();
   result.mirrorBalance = LocalPlayer::GetChips();
   result.mirrorLevel = LocalPlayer::GetLevel();
 
@@ -449,9 +456,7 @@ PlayResult PlaySession::Run(const PlayOptions& options, const std::function<void
   }
 
   result.explored = explorer.answered();
-  result.lifeVideos += bot->lifeVideos();
-  result.autoCutSwitches += bot->autoCutSwitches();
-  result.levelClearPackets += bot->levelClearPackets();
+  AddTallies(*bot, &result);
   if (local) {
     // Reports are fire-and-forget: let the last ones land before counting what was stored.
     StepUntil(*client.engine, pace, []() { return engine::HttpClient::Instance().Pending() == 0; }, 30.0, &result.frames);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/rewards/panel_nodes.h"
 #include "client/rewards/slots_item.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object_ops.h"
@@ -58,8 +59,7 @@ int32_t SlotsController::SymbolOf(const RewardConfig& reward) const {
 
 engine::RectTransform* SlotsController::Content(int reel) const {
   engine::GameObject* go = reel < static_cast<int>(slots.size()) ? slots[reel].Get() : nullptr;
-  engine::Transform* content = go ? go->transform()->Find("content") : nullptr;
-  return content ? content->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+  return panel_nodes::Child<engine::RectTransform>(go, "content");
 }
 
 int32_t SlotsController::ShownSymbol(int reel) const {

@@ -1,5 +1,6 @@
 #include "client/rewards/slots_list_panel.h"
 
+#include "client/rewards/panel_nodes.h"
 #include "client/ui/ui_manager.h"
 #include "client/ui/ui_utils.h"
 #include "engine/core/game_object.h"
@@ -53,15 +54,9 @@ void SlotsListPanel::OnShow(const std::any&) {
     row->transform()->SetLocalScale({1, 1, 1});
     if (auto* bg = row->GetComponent<engine::Image>()) bg->SetColor(i % 2 == 0 ? kEvenRow : UIUtils::transparent);
     const SlotsListData& entry = data[i];
-    if (engine::Transform* t = row->transform()->Find("Image")) {
-      if (auto* image = t->gameObject()->GetComponent<engine::Image>()) image->SetSprite(entry.sprite);
-    }
-    if (engine::Transform* t = row->transform()->Find("Text")) {
-      if (auto* text = t->gameObject()->GetComponent<engine::Text>()) text->SetText(Lines(entry.desc));
-    }
-    if (engine::Transform* t = row->transform()->Find("Text1")) {
-      if (auto* text = t->gameObject()->GetComponent<engine::Text>()) text->SetText(entry.probability);
-    }
+    if (auto* image = panel_nodes::Child<engine::Image>(row, "Image")) image->SetSprite(entry.sprite);
+    panel_nodes::SetChildText(row, "Text", Lines(entry.desc));
+    panel_nodes::SetChildText(row, "Text1", entry.probability);
   }
   engine::LayoutRebuilder::ForceRebuildLayoutImmediate(container);
 }
