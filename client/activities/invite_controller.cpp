@@ -53,6 +53,24 @@ std::optional<int64_t> ParseUtc(const std::string& text) {
   return static_cast<int64_t>(timegm(&tm));
 }
 
+// The answer to a redeem or a task claim: the new record is taken in first, then the amount
+// paid, read from the configuration, is told; no record is a failure.
+InviteController::InfoCallback PaidAnswer(InviteController* controller,
+                                          std::function<float(const InviteController&)> amount,
+                                          InviteController::AmountCallback callback, std::function<void()> failed) {
+  engine::Ref<InviteController> self(controller);
+  return [self, amount = std::move(amount), callback = std::move(callback),
+          failed = std::move(failed)](std::shared_ptr<InviteInfoBean> info) {
+    if (!self) return;
+    if (!info) {
+      if (failed) failed();
+      return;
+    }
+    self->OnFetchInfo(info);
+    if (callback) callback(amount(*self.Get()));
+  };
+}
+
 }  // namespace
 
 InviteController* InviteController::Instance() { return TheInstance().Get(); }
@@ -143,24 +161,16 @@ void InviteController::TryShowInviteTips() {
 }
 
 void InviteController::InviteRedeem(int32_t tier, AmountCallback callback, std::function<void()> failed) {
-  engine::Ref<InviteController> self(this);
-  ApiManager::InviteRedeem(tier, [self, tier, callback, failed](std::shared_ptr<InviteInfoBean> info) {
-    if (!self) return;
-    if (!info) {
-      if (failed) failed();
-      return;
-    }
-    self->OnFetchInfo(info);
-    float yuan = 0;
-    if (const auto* tiers = self->GetRedeemConfig()) {
-      if (auto it = tiers->find(std::to_string(tier)); it != tiers->end()) yuan = it->second;
-    }
-    if (callback) callback(yuan);
-  });
+  const auto yuan = [tier](const InviteController& controller) {
+    const auto* tiers = controller.GetRedeemConfig();
+    if (tiers == nullptr) return 0.0f;
+    const auto it = tiers->find(std::to_string(tier));
+    return it != tiers->end() ? it->second : 0.0f;
+  };
+  ApiManager::InviteRedeem(tier, PaidAnswer(this, yuan, std::move(callback), std::move(failed)));
 }
 
 void InviteController::InviteSmallTask(const std::string& key, AmountCallback callback, std::function<void()> failed) {
-  engine::Ref<InviteController> self(this);
   int32_t order = 0;
   try {
     order = std::stoi(key);
@@ -169,30 +179,19 @@ void InviteController::InviteSmallTask(const std::string& key, AmountCallback ca
     if (failed) failed();
     return;
   }
-  ApiManager::InviteSmallTask(order, [self, key, callback, failed](std::shared_ptr<InviteInfoBean> info) {
-    if (!self) return;
-    if (!info) {
-      if (failed) failed();
-      return;
-    }
-    self->OnFetchInfo(info);
-    const auto task = self->GetSmallTaskConfigByKey(key);
-    if (callback) callback(task ? task->reward : 0.0f);
-  });
+  const auto reward = [key](const InviteController& controller) {
+    const auto task = controller.GetSmallTaskConfigByKey(key);
+    return task ? task->reward : 0.0f;
+  };
+  ApiManager::InviteSmallTask(order, PaidAnswer(this, reward, std::move(callback), std::move(failed)));
 }
 
 void InviteController::InviteLargeTask(AmountCallback callback, std::function<void()> failed) {
-  engine::Ref<InviteController> self(this);
-  ApiManager::InviteLargeTask([self, callback, failed](std::shared_ptr<InviteInfoBean> info) {
-    if (!self) return;
-    if (!info) {
-      if (failed) failed();
-      return;
-    }
-    self->OnFetchInfo(info);
-    const auto task = self->GetLargeTaskConfig();
-    if (callback) callback(task ? task->reward : 0.0f);
-  });
+  const auto reward = [](const InviteController& controller) {
+    const auto task = controller.GetLargeTaskConfig();
+    return task ? task->reward : 0.0f;
+  };
+  ApiManager::InviteLargeTask(PaidAnswer(this, reward, std::move(callback), std::move(failed)));
 }
 
 void InviteController::InviteRHistory(std::function<void(std::shared_ptr<InviteRHistoryBean>)> callback) {

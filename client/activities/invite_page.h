@@ -9,24 +9,21 @@
 
 #include "client/activities/invite_controller.h"
 #include "client/activities/ui_tool.h"
+#include "client/rewards/panel_nodes.h"
 #include "client/util/format_utils.h"
 #include "client/util/number_format.h"
 #include "engine/core/game_object.h"
-#include "engine/core/transform.h"
-#include "engine/ui/text.h"
 
 namespace Com::Invite::page {
 
+// The reward panels' path helpers under the short names the pages use.
 inline engine::GameObject* Find(engine::GameObject* from, std::string_view path) {
-  if (from == nullptr) return nullptr;
-  engine::Transform* t = from->transform()->Find(path);
-  return t ? t->gameObject() : nullptr;
+  return panel_nodes::ChildObject(from, path);
 }
 
 template <class T>
 T* Get(engine::GameObject* from, std::string_view path) {
-  engine::GameObject* go = Find(from, path);
-  return go ? go->GetComponent<T>() : nullptr;
+  return panel_nodes::Child<T>(from, path);
 }
 
 inline void Click(engine::GameObject* from, std::string_view path, std::function<void()> action) {
@@ -34,10 +31,12 @@ inline void Click(engine::GameObject* from, std::string_view path, std::function
 }
 
 inline void SetText(engine::GameObject* from, std::string_view path, const std::string& text) {
-  if (auto* t = Get<engine::Text>(from, path)) t->SetText(text);
+  panel_nodes::SetChildText(from, path, text);
 }
 
-inline void Show(engine::GameObject* from, std::string_view path, bool on) { UITool::SetActive(Find(from, path), on); }
+inline void Show(engine::GameObject* from, std::string_view path, bool on) {
+  panel_nodes::SetChildActive(from, path, on);
+}
 
 // Yuan as vouchers (x 10000), rounded, with thousands separators.
 inline std::string Vouchers(float yuan) {

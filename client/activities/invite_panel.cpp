@@ -10,6 +10,7 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/rich_text.h"
 
 namespace Com::Invite {
 
@@ -108,7 +109,7 @@ void InvitePanel::DrawFriends() {
   friends.Show(static_cast<int>(rows.size()), [rows](engine::GameObject* cell, int i) {
     const InviteFriendsBean& row = *rows[static_cast<size_t>(i)];
     page::SetText(cell, "text_num", std::to_string(i + 1));
-    page::SetText(cell, "text_name", UITool::EscapeRichText(row.nickname));
+    page::SetText(cell, "text_name", engine::RichText::Escape(row.nickname));
     const bool active = row.active == 1;
     page::Show(cell, "obj_active", active);
     page::Show(cell, "not_active", !active);

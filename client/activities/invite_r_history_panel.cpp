@@ -6,6 +6,7 @@
 #include "client/net/image_downloader.h"
 #include "client/ui/ui_manager.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rich_text.h"
 
 namespace Com::Invite {
 
@@ -97,7 +98,7 @@ void InviteRHistoryPanel::Draw() {
     const InviteCHistory& entry = *entries[static_cast<size_t>(i)];
     page::SetText(cell, "text_time", InviteController::ConvertUtcTime2LocalTime(entry.created_at));
     const auto guest = controller ? controller->GetFriendsNameByID(entry.guest) : nullptr;
-    page::SetText(cell, "text_name", guest ? UITool::EscapeRichText(guest->nickname) : kAnonymous);
+    page::SetText(cell, "text_name", guest ? engine::RichText::Escape(guest->nickname) : kAnonymous);
     if (auto* avatar = page::Get<engine::Image>(cell, "image_avatar"); avatar && guest && !guest->headimgurl.empty()) {
       ImageDownloader::Load(avatar, guest->headimgurl, 120.0f, 120.0f);
     }

@@ -4,6 +4,7 @@
 #include "client/net/image_downloader.h"
 #include "client/ui/ui_manager.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rich_text.h"
 
 namespace Com::Invite {
 
@@ -38,7 +39,7 @@ void InviteRecordPanel::SelectTab(bool success) {
   list.Show(static_cast<int>(rows.size()), [self, rows, success](engine::GameObject* cell, int i) {
     if (!self) return;
     const InviteFriendsBean& row = *rows[static_cast<size_t>(i)];
-    page::SetText(cell, "text_name", UITool::EscapeRichText(row.nickname));
+    page::SetText(cell, "text_name", engine::RichText::Escape(row.nickname));
     if (auto* avatar = page::Get<engine::Image>(cell, "image_avatar"); avatar && !row.headimgurl.empty()) {
       ImageDownloader::Load(avatar, row.headimgurl, 120.0f, 120.0f);
     }

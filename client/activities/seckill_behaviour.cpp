@@ -5,6 +5,7 @@
 
 #include "client/activities/activity_nodes.h"
 #include "client/util/format_utils.h"
+#include "client/util/time_utils.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -43,11 +44,6 @@ void SetButton(engine::Button* button, bool on) {
 }
 
 }  // namespace
-
-std::string SeckillBehaviour::MinSec(int64_t seconds) {
-  seconds = std::max<int64_t>(seconds, 0);
-  return FormatUtils::Format("{0:D2}:{1:D2}", seconds / 60, seconds % 60);
-}
 
 float SeckillBehaviour::BarWidth(int64_t left, int64_t span) {
   const double part = static_cast<double>(left) / static_cast<double>(std::max(span, kMinSpan));
@@ -230,7 +226,7 @@ void SeckillBehaviour::RefreshRegisterTime() {
   const CustomSeckillRound* active = info->ActiveRegister(now);
   if (registerTime) {
     SetActive(registerTime.Get(), active != nullptr);
-    if (active) registerTime->SetText("开抢倒计时：" + MinSec(active->end_timestamp - now));
+    if (active) registerTime->SetText("开抢倒计时：" + TimeUtils::GetMinSec(active->end_timestamp - now));
   }
   SetBar(registerProObj.Get(), registerPro.Get(), active, now);
   if (refetching || !info->Refetch(now) || timeInterval < refetchWait_.nextAt) return;
@@ -327,7 +323,7 @@ void SeckillBehaviour::RefreshSeckillTime() {
   if (now < my->end_timestamp) {
     SetActive(seckillStarted, false);
     SetActive(seckillTime.Get(), true);
-    if (seckillTime) seckillTime->SetText("开抢倒计时：" + MinSec(my->end_timestamp - now));
+    if (seckillTime) seckillTime->SetText("开抢倒计时：" + TimeUtils::GetMinSec(my->end_timestamp - now));
     SetBar(seckillProObj.Get(), seckillPro.Get(), my, now);
   } else {
     SetActive(seckillTime.Get(), false);
@@ -398,7 +394,7 @@ void SeckillBehaviour::ShowResult(int32_t type, bool hit) {
 void SeckillBehaviour::RefreshResultTime() {
   if (!resultTime || interface == nullptr) return;
   const int64_t left = info ? info->GetNextEndTime(interface->GetTimestamp()) : 0;
-  resultTime->SetText("下一场秒杀倒计时：" + MinSec(left));
+  resultTime->SetText("下一场秒杀倒计时：" + TimeUtils::GetMinSec(left));
 }
 
 void SeckillBehaviour::OnResultOk() {

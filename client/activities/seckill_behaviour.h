@@ -88,8 +88,6 @@ class SeckillBehaviour : public engine::Behaviour<SeckillBehaviour> {
   IInterface* interface = nullptr;
   std::shared_ptr<CustomSeckillInfo> info;
 
-  // "mm:ss" of a count of seconds, minutes not wrapped.
-  static std::string MinSec(int64_t seconds);
   // The countdown bar's width: the part of the span gone by, over a base.
   static float BarWidth(int64_t left, int64_t span);
   // The packet amount in yuan of grab type 1, 2 or 3.

@@ -21,6 +21,14 @@ void Store(const std::shared_ptr<SeckillBalance>& answer) {
   LocalPlayer::UpdateCustomSeckillInfo(answer->custom_seckill);
 }
 
+// A registration's answer, with or without its video: stored, then its record told.
+ApiManager::Callback<SeckillBalance> Registered(IInterface::InfoCallback callback) {
+  return [callback = std::move(callback)](std::shared_ptr<SeckillBalance> answer) {
+    Store(answer);
+    if (callback) callback(answer ? answer->custom_seckill : nullptr);
+  };
+}
+
 }  // namespace
 
 void SeckillPanel::OnCloned(const engine::CloneMap& map) {
@@ -62,10 +70,7 @@ void SeckillPanel::Register(std::function<void()> loading, InfoCallback callback
 }
 
 void SeckillPanel::Register(InfoCallback callback) {
-  ApiManager::SeckillRegister([callback = std::move(callback)](std::shared_ptr<SeckillBalance> answer) {
-    Store(answer);
-    if (callback) callback(answer ? answer->custom_seckill : nullptr);
-  });
+  ApiManager::SeckillRegister(Registered(std::move(callback)));
 }
 
 void SeckillPanel::Claim(const std::string& type, std::function<void()> loading, ClaimCallback callback) {
@@ -86,11 +91,7 @@ void SeckillPanel::OnRewardedVideoClosed(const std::string& ad_source, const std
                              });
     return;
   }
-  ApiManager::SeckillRegister(ad_source, network_id, network_worth,
-                              [callback = registered_](std::shared_ptr<SeckillBalance> answer) {
-                                Store(answer);
-                                if (callback) callback(answer ? answer->custom_seckill : nullptr);
-                              });
+  ApiManager::SeckillRegister(ad_source, network_id, network_worth, Registered(registered_));
 }
 
 void SeckillPanel::SignGo() {

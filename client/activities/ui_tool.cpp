@@ -1,7 +1,5 @@
 #include "client/activities/ui_tool.h"
 
-#include "engine/ui/rich_text.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -101,8 +99,7 @@ void UITool::BindClick(engine::GameObject* object, std::function<void()> action)
 }
 
 void UITool::SetActive(engine::GameObject* object, bool on) {
-  if (object == nullptr || object->activeSelf() == on) return;
-  object->SetActive(on);
+  if (object != nullptr) object->SetActive(on);
 }
 
 engine::Picture UITool::GetQRCode2D(const std::string& text, int width, int height) {
@@ -220,11 +217,5 @@ engine::SpriteRef UITool::MakeSprite(const std::string& name, const engine::Pict
 }
 
 void UITool::ReleaseSprite(const std::string& name) { Made().erase(name); }
-
-std::string UITool::EscapeRichText(const std::string& text) {
-  // Shown as typed through the markup's own escape; a zero-width character after each "<"
-  // would draw as a missing-glyph box in fonts that lack it.
-  return engine::RichText::Escape(text);
-}
 
 }  // namespace Com::Invite

@@ -58,8 +58,6 @@ class UITool {
   static engine::SpriteRef MakeSprite(const std::string& name, const engine::Picture& picture);
   // Forgets a picture made by MakeSprite (sprites already drawn keep their texture).
   static void ReleaseSprite(const std::string& name);
-  // Server texts (player names) shown inside rich text: markup in them shows as typed.
-  static std::string EscapeRichText(const std::string& text);
 };
 
 }  // namespace Com::Invite

@@ -27,6 +27,7 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/rich_text.h"
 #include "engine/ui/table_view.h"
 #include "tests/client/ads/ads_fixture.h"
 
@@ -262,7 +263,7 @@ TEST_F(InvitePagesTest, TheHistoriesListVideoCommissionOnlyAndEscapeNames) {
   StepFor(0.1);
   engine::GameObject* row0 = page->payList.table()->CellAt(0)->gameObject();
   engine::GameObject* row1 = page->payList.table()->CellAt(1)->gameObject();
-  EXPECT_EQ(TextAt(row0, "text_name"), UITool::EscapeRichText("<b>阿明</b>"));
+  EXPECT_EQ(TextAt(row0, "text_name"), engine::RichText::Escape("<b>阿明</b>"));
   EXPECT_EQ(TextAt(row0, "today/text_amount"), "+200");
   EXPECT_EQ(TextAt(row1, "text_name"), InviteRHistoryPanel::kAnonymous);
   EXPECT_EQ(TextAt(row1, "today/text_amount"), "+100");

@@ -128,7 +128,7 @@ TEST_F(SavedPictures, SavesInTheSameSecondGetTheirOwnFilesAndReadBackAsWritten) 
 
 TEST(RichTextEscape, ServerNamesShowTheirMarkupAsTyped) {
   const std::string name = "<color=#FF0000>小明</color><b>x";
-  const auto runs = engine::RichText::Parse(UITool::EscapeRichText(name));
+  const auto runs = engine::RichText::Parse(engine::RichText::Escape(name));
   std::u32string shown;
   for (const auto& run : runs) {
     EXPECT_FALSE(run.color.has_value());
@@ -138,7 +138,7 @@ TEST(RichTextEscape, ServerNamesShowTheirMarkupAsTyped) {
     }
   }
   EXPECT_EQ(shown, U"<color=#FF0000>小明</color><b>x");
-  EXPECT_EQ(UITool::EscapeRichText("王小明"), "王小明");
+  EXPECT_EQ(engine::RichText::Escape("王小明"), "王小明");
 }
 
 }  // namespace

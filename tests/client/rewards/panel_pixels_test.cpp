@@ -45,26 +45,28 @@ class PanelPixelsTest : public ServerSceneTest {
 
   engine::FramePixels Capture() { return testwindow::Capture(gl_); }
 
-  // The share of the pixels inside `r` that pass `test`, from 0 to 1.
-  static double Share(const engine::FramePixels& f, const engine::Rect& r, const std::function<bool(Pixel)>& test) {
+  // Calls `visit` with every pixel inside `r` (clipped to the frame); answers how many there were.
+  static int EachPixel(const engine::FramePixels& f, const engine::Rect& r, const std::function<void(Pixel)>& visit) {
     const int x0 = std::max(0, static_cast<int>(r.xMin())), x1 = std::min(f.width, static_cast<int>(r.xMax()));
     const int y0 = std::max(0, static_cast<int>(r.yMin())), y1 = std::min(f.height, static_cast<int>(r.yMax()));
-    int n = 0, all = 0;
+    int all = 0;
     for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x, ++all) n += test(f.At(x, y)) ? 1 : 0;
+      for (int x = x0; x < x1; ++x, ++all) visit(f.At(x, y));
     }
+    return all;
+  }
+
+  // The share of the pixels inside `r` that pass `test`, from 0 to 1.
+  static double Share(const engine::FramePixels& f, const engine::Rect& r, const std::function<bool(Pixel)>& test) {
+    int n = 0;
+    const int all = EachPixel(f, r, [&](Pixel p) { n += test(p) ? 1 : 0; });
     return all == 0 ? 0.0 : static_cast<double>(n) / all;
   }
 
   // The mean of the pixels' red, green and blue inside `r`, from 0 to 255.
   static double Brightness(const engine::FramePixels& f, const engine::Rect& r) {
-    const int x0 = std::max(0, static_cast<int>(r.xMin())), x1 = std::min(f.width, static_cast<int>(r.xMax()));
-    const int y0 = std::max(0, static_cast<int>(r.yMin())), y1 = std::min(f.height, static_cast<int>(r.yMax()));
     double sum = 0;
-    int all = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x, ++all) sum += (f.At(x, y).r + f.At(x, y).g + f.At(x, y).b) / 3.0;
-    }
+    const int all = EachPixel(f, r, [&](Pixel p) { sum += (p.r + p.g + p.b) / 3.0; });
     return all == 0 ? 0.0 : sum / all;
   }
 
