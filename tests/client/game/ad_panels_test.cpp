@@ -77,6 +77,9 @@ class AdPanelsTest : public ServerSceneTest {
 TEST_F(AdPanelsTest, AutoCutIsTwoFreeSwitchesThenVideos) {
   auto* panel = dynamic_cast<AutoCut*>(ui->GetPanel("autoCutPanel"));
   ASSERT_NE(panel, nullptr);
+  // The first level's start hint toasts once, 3 s in; let it pass, or a slow answer could
+  // land just before it and its toast replace the one checked here.
+  StepFor(3.5);
   int videos = VideosShown();
   for (int i = 1; i <= 3; ++i) {
     ui->ShowAutoCut();
